@@ -261,11 +261,15 @@ std::vector<std::string> split_command_line(std::string_view line, std::string_v
     word.clear();
 
     quoted = false;
+    // A pair of quotes makes a word even when nothing stands between them,
+    // also at the very end of the line.
+    bool opened = false;
     while (i < line.size()) {
         const char c = line[i];
         if (is_blank(c) && !quoted) {
             words.push_back(std::move(word));
             word.clear();
+            opened = false;
             while (i < line.size() && is_blank(line[i])) ++i;
             continue;
         }
@@ -295,13 +299,14 @@ std::vector<std::string> split_command_line(std::string_view line, std::string_v
                 continue;
             }
             quoted = !quoted;
+            opened = true;
             ++i;
             continue;
         }
         word.push_back(c);
         ++i;
     }
-    if (!word.empty() || quoted) words.push_back(std::move(word));
+    if (!word.empty() || quoted || opened) words.push_back(std::move(word));
     return words;
 }
 
