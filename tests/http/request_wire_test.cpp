@@ -164,6 +164,28 @@ TEST(RequestWire, RedirectTargetWithUserinfoGetsBasicAuthorization) {
     EXPECT_NE(head.find("\r\nAuthorization: Basic dTpw\r\n"), std::string::npos) << head;
 }
 
+TEST(RequestWire, HttpProxyGetsTheAbsoluteTarget) {
+    struct Case {
+        std::string_view url;
+        std::string_view first_lines;
+    };
+    const Case cases[] = {
+        {"http://daemon.invalid:18425", "POST http://daemon.invalid:18425/ HTTP/1.1\r\nHost: daemon.invalid:18425\r\n"},
+        {"http://daemon.invalid:80/rpc", "POST http://daemon.invalid/rpc HTTP/1.1\r\nHost: daemon.invalid\r\n"},
+    };
+    for (const auto& c : cases) {
+        StandInDaemon proxy({reply_with(raw_reply("HTTP/1.1 200 OK", {}, "{}"))});
+        auto agent = make_agent();
+        agent->proxy = rpc::ProxySettings{rpc::ProxyProtocol::Http, "127.0.0.1", proxy.port(), "u", "p"};
+        auto r = post(std::string(c.url), "{}", agent);
+        ASSERT_TRUE(r) << r.error().display();
+        const std::string head = proxy.requests().at(0).head;
+        EXPECT_EQ(head.substr(0, c.first_lines.size()), c.first_lines);
+        // The proxy's credentials are for tunnels only.
+        EXPECT_EQ(head.find("Proxy-Authorization"), std::string::npos);
+    }
+}
+
 TEST(RequestWire, CredentialTextIsWiped) {
     std::string secret = "Basic c2VjcmV0";
     secret.reserve(64);

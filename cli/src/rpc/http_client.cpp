@@ -34,6 +34,13 @@ void drop_headers(HeaderList& headers, std::string_view name) {
     std::erase_if(headers, [&](const HeaderLine& h) { return h.line.empty() || header_name_is(h.name(), name); });
 }
 
+// Wipes the credential lines of a header list when it goes out of scope,
+// whichever way the send ends.
+struct CredentialGuard {
+    HeaderList& headers;
+    ~CredentialGuard() { drop_headers(headers, "authorization"); }
+};
+
 bool value_byte_ok(unsigned char c) { return c == '\t' || (c >= 0x20 && c <= 0x7E); }
 
 // Step 1 of a send: every header line must have a token name and a value
@@ -113,6 +120,10 @@ Result<std::unique_ptr<Stream>, TransportError> open_connection(const HttpAgent&
             return fail(transport(&request_url, ErrorKind::Io, std::nullopt, std::string(kTimedOutText)));
         // A SOCKS proxy makes each attempt a connection to the proxy plus
         // its handshake; that layer joins here.
+        if (agent.proxy && agent.proxy->protocol != ProxyProtocol::Http) {
+            last = IoError::text("SOCKS proxies are not available in this build");
+            continue;
+        }
         auto attempt = connect_address(addr, left);
         if (attempt) {
             tcp = std::move(attempt.value());
@@ -146,6 +157,7 @@ Result<HttpReply, TransportError> run_exchange(const HttpAgent& agent, Exchange&
         return fail(transport(&request_url, ErrorKind::UnknownScheme, "unknown scheme '" + ex.url.scheme + "'"));
     }
     HeaderList headers = ex.headers;
+    CredentialGuard guard{headers};
     if (ex.body && !has_header(headers, "content-length"))
         append_line(headers, "Content-Length", std::to_string(ex.body->size()));
     if ((!ex.url.username.empty() || !ex.url.password.empty()) && !has_header(headers, "authorization")) {
@@ -240,6 +252,7 @@ std::string HttpError::display() const {
 Result<HttpReply, HttpError> http_send(PreparedRequest request, std::string_view body) {
     auto transport_failure = [](TransportError e) { return fail(HttpError{std::move(e)}); };
     const HttpAgent& agent = *request.agent;
+    CredentialGuard request_guard{request.headers};
 
     if (auto bad = check_request_headers(request.headers)) return transport_failure(std::move(*bad));
 
@@ -262,6 +275,7 @@ Result<HttpReply, HttpError> http_send(PreparedRequest request, std::string_view
     const std::string request_url = parsed.value().serialize();
     std::vector<std::string> history;
     Exchange ex{std::move(request.method), std::move(parsed.value()), std::move(request.headers), body};
+    CredentialGuard guard{ex.headers};
     for (;;) {
         auto got = run_exchange(agent, ex, deadline, request_url);
         if (!got) return transport_failure(std::move(got).error());
