@@ -3,6 +3,7 @@
 // overrides, switches and method.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
@@ -11,6 +12,7 @@
 
 #include "catalogue/command_def.hpp"
 #include "cli/src/cli/parser.hpp"
+#include "cli/src/config/links.hpp"
 #include "messages/params.hpp"
 #include "support/result.hpp"
 
@@ -23,8 +25,55 @@ inline constexpr std::string_view kTopLevelUsage =
     "Arguments passed to `tovarine-cli` will always take\n"
     "priority over configuration options read from disk.";
 
-// Where the long helps point readers to.
-#define TOV_DOCS_SITE "https://docs.tovarine.dev"
+namespace detail {
+
+// Texts joined at compile time, for help texts that quote an address kept
+// elsewhere.
+template <const std::string_view&... Parts>
+struct Join {
+    static constexpr auto storage = [] {
+        std::array<char, (Parts.size() + ... + 0) + 1> out{};
+        std::size_t at = 0;
+        ((std::copy(Parts.begin(), Parts.end(), out.begin() + at), at += Parts.size()), ...);
+        return out;
+    }();
+    static constexpr std::string_view value{storage.data(), storage.size() - 1};
+};
+
+inline constexpr std::string_view kIdHelpHead =
+    "The `JSON-RPC 2.0` ID to send to `rarodozad`.\n\nSee below for more info:\n<";
+inline constexpr std::string_view kAuthorizationHelpHead =
+    "Authorization sent to `rarodozad`\n"
+    "\n"
+    "This matches the `authorization` config\n"
+    "in `rarodozad`, see here for more info:\n"
+    "<";
+inline constexpr std::string_view kAuthorizationHelpTail =
+    "/daemon/authorization/authorization.html>\n"
+    "\n"
+    "A `rarodozad` with `HTTPS` or `.onion` must be\n"
+    "used or `tovarine-cli` will refuse to start.\n"
+    "\n"
+    "An empty string disables this feature.\n"
+    "\n"
+    "Alternatively, you can input an absolute PATH to a file\n"
+    "`tovarine-cli` can access, containing the string, e.g:\n"
+    "```\n"
+    "authorization = \"/path/to/user_and_pass.txt\"\n"
+    "```\n"
+    "\n"
+    "In this case, `tovarine-cli` will read the file and attempt\n"
+    "to parse it with the same syntax, i.e, the file should contain:\n"
+    "```\n"
+    "my_user:xo_code\n"
+    "```";
+inline constexpr std::string_view kPathHelpHead =
+    "Print the PATHs used by `tovarine-cli`\n\nAll data saved by `tovarine-cli` is saved in these "
+    "directories.\nFor more information, see: <";
+inline constexpr std::string_view kPathHelpTail = "/cli/disk.html>";
+inline constexpr std::string_view kClose = ">";
+
+}  // namespace detail
 
 // The top-level options in the order of the help display.
 inline constexpr std::array<args::ArgDef, 14> kTopLevelOptions = {{
@@ -39,32 +88,10 @@ inline constexpr std::array<args::ArgDef, 14> kTopLevelOptions = {{
      "HTTP header within this time (seconds),\n`tovarine-cli` will disconnect.\n\n0 means never disconnect."},
     {"id", "id", 'i', "ID", args::Action::Value, args::ValueKind::Text, false,
      "The `JSON-RPC 2.0` ID to send to `rarodozad`.",
-     "The `JSON-RPC 2.0` ID to send to `rarodozad`.\n\nSee below for more info:\n"
-     "<https://www.jsonrpc.org/specification>"},
+     detail::Join<detail::kIdHelpHead, config::kJsonRpcAddress, detail::kClose>::value},
     {"authorization", "authorization", 'a', "USER:PASS or FILE", args::Action::Value, args::ValueKind::Text, false,
      "Authorization sent to `rarodozad`",
-     "Authorization sent to `rarodozad`\n"
-     "\n"
-     "This matches the `authorization` config\n"
-     "in `rarodozad`, see here for more info:\n"
-     "<" TOV_DOCS_SITE "/daemon/authorization/authorization.html>\n"
-     "\n"
-     "A `rarodozad` with `HTTPS` or `.onion` must be\n"
-     "used or `tovarine-cli` will refuse to start.\n"
-     "\n"
-     "An empty string disables this feature.\n"
-     "\n"
-     "Alternatively, you can input an absolute PATH to a file\n"
-     "`tovarine-cli` can access, containing the string, e.g:\n"
-     "```\n"
-     "authorization = \"/path/to/user_and_pass.txt\"\n"
-     "```\n"
-     "\n"
-     "In this case, `tovarine-cli` will read the file and attempt\n"
-     "to parse it with the same syntax, i.e, the file should contain:\n"
-     "```\n"
-     "my_user:xo_code\n"
-     "```"},
+     detail::Join<detail::kAuthorizationHelpHead, config::kDocsSite, detail::kAuthorizationHelpTail>::value},
     {"proxy", "proxy", 'p', "PROXY", args::Action::Value, args::ValueKind::Text, false,
      "Route connections through a proxy",
      "Route connections through a proxy\n\nRequests/responses will be routed via this proxy.\n\nSupported proxies "
@@ -88,8 +115,7 @@ inline constexpr std::array<args::ArgDef, 14> kTopLevelOptions = {{
      "deleted will be printed on success."},
     {"path", "path", 0, {}, args::Action::Flag, args::ValueKind::Switch, false,
      "Print the PATHs used by `tovarine-cli`",
-     "Print the PATHs used by `tovarine-cli`\n\nAll data saved by `tovarine-cli` is saved in these "
-     "directories.\nFor more information, see: <" TOV_DOCS_SITE "/cli/disk.html>"},
+     detail::Join<detail::kPathHelpHead, config::kDocsSite, detail::kPathHelpTail>::value},
     {"reset_config", "reset-config", 'r', {}, args::Action::Flag, args::ValueKind::Switch, false,
      "Reset the current `tovarine-cli.toml` config file to the default",
      "Reset the current `tovarine-cli.toml` config file to the default\n\nExits with `0` if everything went ok, "
@@ -98,8 +124,6 @@ inline constexpr std::array<args::ArgDef, 14> kTopLevelOptions = {{
      "Print all the JSON-RPC methods available", {}},
     {"version", "version", 'v', {}, args::Action::Flag, args::ValueKind::Switch, false, "Print version", {}},
 }};
-
-#undef TOV_DOCS_SITE
 
 // The top-level values, in the order they are read.
 struct Cli {

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "catalogue/method_list.hpp"
+#include "cli/src/config/actions.hpp"
 #include "platform/platform.hpp"
+#include "support/result.hpp"
 
 namespace tov::cli {
 
@@ -13,7 +15,7 @@ namespace {
 // reader plug in here.
 Result<void> extract_and_open_docs() { return fail("the documentation is not built into this program"); }
 
-Result<int> docs_action() {
+int run_docs_action() {
     auto done = extract_and_open_docs();
     if (done.ok()) return 0;
     // Only the outermost message: the causes stay with the error.
@@ -21,23 +23,25 @@ Result<int> docs_action() {
     return 1;
 }
 
-Result<int> methods_action() {
+int run_methods_action() {
     catalogue::print_method_list();
     return 0;
 }
 
-Result<int> not_yet(const char* what) { return fail(std::string(what) + " is not available in this build"); }
-
 struct EarlyRow {
     bool Cli::*flag;
     EarlyAction action;
+    int (*run)();
 };
 
 // The order is the precedence: the first flag given decides.
 constexpr EarlyRow kEarlyActions[] = {
-    {&Cli::version, EarlyAction::Version},         {&Cli::path, EarlyAction::Path},
-    {&Cli::methods, EarlyAction::Methods},         {&Cli::reset_config, EarlyAction::ResetConfig},
-    {&Cli::docs, EarlyAction::Docs},               {&Cli::delete_folders, EarlyAction::Delete},
+    {&Cli::version, EarlyAction::Version, config::run_version_action},
+    {&Cli::path, EarlyAction::Path, config::run_path_action},
+    {&Cli::methods, EarlyAction::Methods, run_methods_action},
+    {&Cli::reset_config, EarlyAction::ResetConfig, config::run_reset_config_action},
+    {&Cli::docs, EarlyAction::Docs, run_docs_action},
+    {&Cli::delete_folders, EarlyAction::Delete, config::run_delete_action},
 };
 
 }  // namespace
@@ -48,15 +52,9 @@ std::optional<EarlyAction> pick_early_action(const Cli& cli) {
     return std::nullopt;
 }
 
-Result<int> run_early_action(EarlyAction action) {
-    switch (action) {
-        case EarlyAction::Version: return not_yet("--version");
-        case EarlyAction::Path: return not_yet("--path");
-        case EarlyAction::Methods: return methods_action();
-        case EarlyAction::ResetConfig: return not_yet("--reset-config");
-        case EarlyAction::Docs: return docs_action();
-        case EarlyAction::Delete: return not_yet("--delete");
-    }
+int run_early_action(EarlyAction action) {
+    for (const auto& row : kEarlyActions)
+        if (row.action == action) return row.run();
     return 0;
 }
 

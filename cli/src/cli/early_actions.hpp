@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "cli/src/cli/command_line.hpp"
-#include "support/result.hpp"
 
 namespace tov::cli {
 
@@ -13,8 +12,8 @@ enum class EarlyAction { Version, Path, Methods, ResetConfig, Docs, Delete };
 // The first action the command line asks for, in their fixed precedence.
 std::optional<EarlyAction> pick_early_action(const Cli& cli);
 
-// Runs the action, writing its output; gives the exit code, or the internal
-// failure that ends the run with 101.
-Result<int> run_early_action(EarlyAction action);
+// Runs the action, writing its own output; gives the exit code the run ends
+// with (101 after an internal failure it has reported).
+int run_early_action(EarlyAction action);
 
 }  // namespace tov::cli
