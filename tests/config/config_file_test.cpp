@@ -144,6 +144,13 @@ constexpr ErrorCase kDisplayCases[] = {
      "2 | id = 5\n"
      "  |      ^\n"
      "invalid type: integer `5`, expected a string\n"},
+    // Positions and the shown line start after a byte-order mark.
+    {"\xEF\xBB\xBFid = 0\n",
+     "TOML parse error at line 1, column 6\n"
+     "  |\n"
+     "1 | id = 0\n"
+     "  |      ^\n"
+     "invalid type: integer `0`, expected a string\n"},
     // A carriage return is not shown.
     {"a = 1\r\nid = -3\r\n",
      "TOML parse error at line 2, column 6\n"

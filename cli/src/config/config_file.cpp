@@ -176,25 +176,28 @@ std::string format_toml_error(std::string_view document, std::size_t line, std::
 
 Result<ConfigBuilder> parse_config_text(std::string_view text) {
     if (auto utf8 = text::validate_utf8(text); !utf8) return fail(utf8.error().message + "\n");
-    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    // The reader skips one byte-order mark itself and counts positions after
+    // it; the lines shown in errors are taken from the same text.
+    std::string_view document = text;
+    if (document.starts_with(kByteOrderMark)) document.remove_prefix(kByteOrderMark.size());
 
     toml::table table;
     try {
         table = toml::parse(text);
     } catch (const toml::parse_error& e) {
         const auto& where = e.source();
-        return fail(format_toml_error(text, where.begin.line, where.begin.column, 1, e.description()));
+        return fail(format_toml_error(document, where.begin.line, where.begin.column, 1, e.description()));
     }
 
     auto read = toml_read_config_builder(table);
     wipe_strings(table);
     if (!read) {
         const ValueError& e = read.error();
-        std::string_view line = nth_line(text, e.begin.line);
+        std::string_view line = nth_line(document, e.begin.line);
         std::size_t from = byte_offset_of_column(line, e.begin.column);
         std::size_t to = e.end.line == e.begin.line ? byte_offset_of_column(line, e.end.column) : line.size();
         std::size_t span = to > from ? to - from : 1;
-        return fail(format_toml_error(text, e.begin.line, e.begin.column, span, e.message));
+        return fail(format_toml_error(document, e.begin.line, e.begin.column, span, e.message));
     }
     return std::move(read).value();
 }
