@@ -1,6 +1,10 @@
 #include "cli/src/config/config_file.hpp"
 
 #include <cmath>
+
+// This is the only source that includes the TOML reader.
+#define TOML_HEADER_ONLY 1
+#define TOML_ENABLE_FORMATTERS 0
 #include <toml++/toml.h>
 
 #include "cli/src/config/config_template.hpp"
