@@ -42,6 +42,31 @@ std::string_view nth_line(std::string_view text, std::size_t line) {
     return text;
 }
 
+// The line as the error display shows it. On a line that sets the
+// authorization every character after the "=" but blanks is shown as "*",
+// so that a credential never reaches the screen while the carets below still
+// line up.
+std::string shown_line(std::string_view line) {
+    std::size_t i = line.find_first_not_of(" \t");
+    if (i == std::string_view::npos) return std::string(line);
+    for (std::string_view key : {"authorization", "\"authorization\"", "'authorization'"}) {
+        if (!line.substr(i).starts_with(key)) continue;
+        std::size_t eq = line.find_first_not_of(" \t", i + key.size());
+        if (eq == std::string_view::npos || line[eq] != '=') return std::string(line);
+        std::string out(line.substr(0, eq + 1));
+        for (std::size_t k = eq + 1; k < line.size(); ++k) {
+            char c = line[k];
+            if (c == ' ' || c == '\t') {
+                out += c;
+            } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+                out += '*';
+            }
+        }
+        return out;
+    }
+    return std::string(line);
+}
+
 // A value found where another kind was expected, as the message names it:
 // integer `0`, string "5", floating point `2.5`, boolean `true`, sequence,
 // map (tables and dates alike).
@@ -167,7 +192,7 @@ std::string format_toml_error(std::string_view document, std::size_t line, std::
     out += '\n';
     out += number;
     out += " | ";
-    out += shown;
+    out += shown_line(shown);
     out += '\n';
     out += gutter;
     out.append(column, ' ');
