@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "catalogue/display_width.hpp"
+#include "catalogue/long_help.hpp"
+#include "platform/platform.hpp"
 
 namespace tov {
 namespace {
@@ -820,6 +822,14 @@ std::string render_markdown_help(std::string_view markdown, std::uint16_t width,
     out.reserve(markdown.size() * 2);
     Renderer(width, escapes, out).render(parse(markdown));
     return out;
+}
+
+std::string render_markdown_help(std::string_view markdown, bool escapes) {
+    return render_markdown_help(markdown, platform::console_width(), escapes);
+}
+
+std::string render_method_long_help(Method method, bool escapes) {
+    return render_markdown_help(long_help_markdown(method), escapes);
 }
 
 }  // namespace tov

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "messages/method.hpp"
+
 namespace tov {
 
 // Lays one markdown text out for a terminal `width` columns wide and returns
@@ -23,6 +25,10 @@ std::string render_markdown_help(std::string_view markdown, std::uint16_t width,
 // columns when there is none). Whether escapes may be written is the
 // caller's decision, the one it makes for colour on standard output.
 std::string render_markdown_help(std::string_view markdown, bool escapes);
+
+// The long help of one method as its `--help` display shows it: only the
+// document that is asked for is rendered, at the console's width.
+std::string render_method_long_help(Method method, bool escapes);
 
 // Keeps a width given without the escape decision from silently turning
 // into `escapes == true`.

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/long_help.hpp"
 #include "catalogue/markdown_render.hpp"
+#include "messages/method.hpp"
 
 namespace {
 
@@ -127,6 +129,17 @@ TEST(MarkdownProperties, SampleDocumentAtFiftyColumns) {
     const std::string plain = tov::render_markdown_help(kSampleDocument, 50, false);
     EXPECT_EQ(plain.substr(0, 32), std::string(20, ' ') + "key_artist\n\n");
     EXPECT_NE(plain.find("\xE2\x94\x9C"), std::string::npos);  // the heading rule
+}
+
+TEST(MarkdownProperties, EveryLongHelpDocument) {
+    constexpr std::uint16_t kWidths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 15, 20, 25, 30, 40, 50, 64, 80, 100, 132, 200};
+    for (std::size_t m = 0; m < tov::kMethodCount; ++m) {
+        const auto method = static_cast<tov::Method>(m);
+        SCOPED_TRACE(tov::method_name(method));
+        const std::string_view markdown = tov::long_help_markdown(method);
+        for (std::uint16_t width : kWidths) check_properties(markdown, width);
+        if (testing::Test::HasFailure()) break;
+    }
 }
 
 // Texts drawn from the characters that mean something to the renderer.
