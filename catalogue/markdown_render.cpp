@@ -348,18 +348,19 @@ Align rule_align(std::string_view cell) {
     return Align::unspecified;
 }
 
+// A line whose every cell reads as one run of "-" and ":" is the rule under
+// a table's heading; its cells give the columns their alignment.
 Line parse_table_line(std::string_view s) {
-    const std::vector<std::string_view> cells = split_cells(s);
-    const bool rule = !cells.empty() && std::all_of(cells.begin(), cells.end(), [](std::string_view c) {
-        return !c.empty() && c.find_first_not_of("-:") == std::string_view::npos;
-    });
     Line line;
+    line.kind = LineKind::table_row;
+    for (std::string_view c : split_cells(s)) line.cells.push_back(parse_inline(c, true));
+    const bool rule = !line.cells.empty() && std::all_of(line.cells.begin(), line.cells.end(), [](const Runs& c) {
+        return c.size() == 1 && c[0].text.find_first_not_of("-:") == std::string::npos;
+    });
     if (rule) {
         line.kind = LineKind::table_rule;
-        for (std::string_view c : cells) line.aligns.push_back(rule_align(c));
-    } else {
-        line.kind = LineKind::table_row;
-        for (std::string_view c : cells) line.cells.push_back(parse_inline(c, true));
+        for (const Runs& c : line.cells) line.aligns.push_back(rule_align(c[0].text));
+        line.cells.clear();
     }
     return line;
 }

@@ -163,6 +163,8 @@ TEST(MarkdownRender, TablesWithoutEscapes) {
         {"| a | | b |", 50, "│a││b│\n"},
         {"|", 50, "│\n"},
         {"| - | x |", 50, "│-│x│\n"},
+        {"| a |\n| **-:** |\n| b |", 50, "│a│\n├─┤\n│b│\n"},
+        {"| aaa |\n| \\--- |\n| b |", 50, "│aaa │\n│\\---│\n│b   │\n"},
         {"| a |\ntext\n| b |", 50, "│a│\ntext\n│b│\n"},
         // Narrowed to the width: the widest column gives way and wraps.
         {"| Field | Description |\n|---|---|\n| key | The key of the artist to look up |", 20,
