@@ -210,10 +210,6 @@ protected:
     std::string_view name() const { return tov::method_name(method()); }
     std::string_view doc() const { return tov::long_help_markdown(method()); }
     std::vector<std::string> lines() const { return split_lines(doc()); }
-    void SetUp() override {
-        // Documents are still being written family by family.
-        if (doc().empty()) GTEST_SKIP() << "no document yet for " << name();
-    }
 };
 
 TEST_P(LongHelp, IsStoredWithinTheSizeLimits) {
@@ -224,7 +220,6 @@ TEST_P(LongHelp, IsStoredWithinTheSizeLimits) {
 
 TEST_P(LongHelp, EndsEveryLineWithCrLf) {
     std::string_view d = doc();
-    ASSERT_FALSE(d.empty());
     for (std::size_t i = 0; i < d.size(); ++i) {
         if (d[i] == '\n') {
             ASSERT_TRUE(i > 0 && d[i - 1] == '\r') << "bare LF at byte " << i;
