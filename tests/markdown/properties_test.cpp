@@ -10,6 +10,7 @@
 #include "catalogue/long_help.hpp"
 #include "catalogue/markdown_render.hpp"
 #include "messages/method.hpp"
+#include "platform/platform.hpp"
 
 namespace {
 
@@ -140,6 +141,14 @@ TEST(MarkdownProperties, EveryLongHelpDocument) {
         for (std::uint16_t width : kWidths) check_properties(markdown, width);
         if (testing::Test::HasFailure()) break;
     }
+}
+
+TEST(MarkdownProperties, OneMethodAtTheConsoleWidth) {
+    const std::string_view markdown = tov::long_help_markdown(tov::Method::key_artist);
+    EXPECT_EQ(tov::render_method_long_help(tov::Method::key_artist, false),
+              tov::render_markdown_help(markdown, tov::platform::console_width(), false));
+    const std::string fifty = tov::render_markdown_help(markdown, 50, false);
+    EXPECT_EQ(fifty.substr(0, 32), std::string(20, ' ') + "key_artist\n\n");
 }
 
 // Texts drawn from the characters that mean something to the renderer.
