@@ -418,8 +418,16 @@ std::vector<Line> parse(std::string_view markdown) {
         const std::size_t next = end == std::string_view::npos ? markdown.size() : end + 1;
         if (end == std::string_view::npos) end = markdown.size();
         std::string_view s = markdown.substr(at, end - at);
-        if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
         at = next;
+        // A carriage return is never content: the one that ends a CR LF line
+        // and any stray one go, before the line is read, so that a text reads
+        // the same with either line end.
+        std::string without_cr;
+        if (s.find('\r') != std::string_view::npos) {
+            for (char c : s)
+                if (c != '\r') without_cr += c;
+            s = without_cr;
+        }
         if (starts_with(s, kFence)) {
             fenced = !fenced;  // the fence lines themselves are not shown
         } else if (fenced) {

@@ -48,6 +48,7 @@ TEST(MarkdownRender, LinesAndLineEnds) {
         {"a\n\nb", 80, "a\n\nb\n"},
         {"a\r\n\r\nb\r\n", 80, "a\n\nb\n"},
         {"a\r", 80, "a\n"},
+        {"a\r\r\n|\r\r\n", 80, "a\n" BAR "\n"},
         {"\r\n\r\n", 80, "\n\n"},
     };
     check_all(kCases, true);
