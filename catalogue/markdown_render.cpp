@@ -506,7 +506,8 @@ public:
                     new_line();
                 } else {
                     // Spaces that open the text stay, as far as they fit.
-                    for (const Glyph& g : pending) fit(g);
+                    for (const Glyph& g : pending)
+                        if (width_ + g.width <= avail_) add(g);
                 }
                 if (width_ + word <= avail_) {
                     append(token);
