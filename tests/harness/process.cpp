@@ -97,6 +97,14 @@ TestHome::TestHome()
 
 std::string program_path() { return TOVARINE_BINARY; }
 
+std::string RunResult::describe() const {
+    std::string text = "exit code " + std::to_string(exit_code);
+    if (signal != 0) text += " (signal " + std::to_string(signal) + ")";
+    if (timed_out) text += " (timed out)";
+    text += "\n--- stdout ---\n" + out + "\n--- stderr ---\n" + err;
+    return text;
+}
+
 // ==== running ============================================================
 
 namespace {

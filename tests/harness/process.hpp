@@ -62,7 +62,8 @@ struct RunOptions {
     // argv[0]; absent: the program path. no_argv gives the child argc 0.
     std::optional<std::string> argv0;
     bool no_argv = false;
-    // The user's folders; absent: a fresh TestHome for this run alone.
+    // The user's folders, owned by the caller (several runs can share one);
+    // absent: a fresh TestHome for this run alone, removed after it.
     const TestHome* home = nullptr;
     // Changes to the default environment (PATH, HOME, XDG_CONFIG_HOME,
     // XDG_DATA_HOME and the sanitizer settings of the test process): a value
@@ -84,6 +85,9 @@ struct RunResult {
     int exit_code = -1;       // the exit status; 128 + signal when killed by one
     int signal = 0;           // the signal that ended the child, or 0
     bool timed_out = false;   // killed for running past the timeout
+
+    // Exit code and both streams, for failure messages.
+    std::string describe() const;
 };
 
 // Runs the program with args (after argv[0]) and waits for it. The child's
