@@ -190,8 +190,8 @@ def main():
     for file, title, body in bodies:
         stem = file[:-5]
         body = re.sub(r'id="([^"]+)"', lambda m: f'id="{stem}-{m.group(1)}"', body)
-        body = re.sub(r'href="([a-z-]+)\.html#([^"]+)"', r'href="#\1-\2"', body)
-        body = re.sub(r'href="([a-z-]+)\.html"', r'href="#\1"', body)
+        body = re.sub(r'href="(?!print\.html)([a-z0-9-]+)\.html#([^"]+)"', r'href="#\1-\2"', body)
+        body = re.sub(r'href="(?!print\.html)([a-z0-9-]+)\.html"', r'href="#\1"', body)
         printed.append(f'<section id="{stem}" class="print-page">\n{body}</section>\n')
     print_body = "".join(printed)
     write("print.html", page("print.html", "All in one page", print_body, robots="noindex"))
