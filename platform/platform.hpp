@@ -39,19 +39,25 @@ std::uint16_t console_width();
 bool is_terminal(int fd);
 
 // ---- standard streams ---------------------------------------------------
-// Writes the whole text to standard output / standard error. A write that
-// fails (other than to a stream the process does not have at all) ends the
-// run with exit code 101 after reporting
-// "failed printing to stdout: {error}" on standard error.
+// Writes the whole text to standard output / standard error. Standard error
+// is unbuffered; standard output is line-buffered (the text after the last
+// line feed waits for the next line feed, exit_process or the end of main).
+// A write that fails (other than to a stream the process does not have at
+// all) ends the run with exit code 101 after reporting
+// "failed printing to stdout: {error}" ("... to stderr: ...") on standard
+// error, {error} being os_error_text of the failure.
 void print_stdout(std::string_view text);
 void print_stderr(std::string_view text);
 
-// Installs the process-wide settings the streams rely on (SIGPIPE ignored).
-// Called once at the start of main.
+// Installs the process-wide settings the streams rely on: SIGPIPE ignored,
+// and a standard stream that is not open at all put on /dev/null (so that no
+// file opened later takes its number). Called once at the start of main.
 void init_process();
 
-// Flushes what is pending and ends the process with the code. The one way
-// the program ends; callers release their secrets before calling it.
+// Flushes what is pending and ends the process with the code (101 instead
+// when the pending output can't be written). The one way the program ends;
+// callers release their secrets before calling it, since the objects on the
+// callers' stacks are not destroyed.
 [[noreturn]] void exit_process(int code);
 
 // ---- system errors ------------------------------------------------------
@@ -65,9 +71,11 @@ std::string program_file_name(int argc, char** argv);
 
 // ---- command line -------------------------------------------------------
 // Splits one command-line text into words by the rules of the console
-// system the program was first written for (quotes, backslashes before
-// quotes). This system hands the program argv already split; the function
-// is kept for tests and for callers that hold one text.
-std::vector<std::string> split_command_line(std::string_view line);
+// system the program was first written for: the first word is the program
+// path (quotes toggle, backslashes plain), later words follow the rules for
+// quotes, doubled quotes and backslashes before quotes. An empty line gives
+// the one word executable_path. This system hands the program argv already
+// split; the function is kept for tests and for callers that hold one text.
+std::vector<std::string> split_command_line(std::string_view line, std::string_view executable_path = {});
 
 }  // namespace tov::platform

@@ -12,19 +12,26 @@ namespace tov::text {
 
 // ---- integers -----------------------------------------------------------
 // Decimal digits with at most one leading "+" (a "-" too for signed types).
+// The characters are read from left to right and the first fault decides.
 // Reasons: "cannot parse integer from empty string", "invalid digit found in
-// string", "number too large to fit in target type", "number too small to
-// fit in target type".
+// string" (also a lone sign), "number too large to fit in target type",
+// "number too small to fit in target type".
 Result<std::uint64_t> parse_u64(std::string_view s);
 Result<std::uint32_t> parse_u32(std::string_view s);
 Result<std::uint8_t> parse_u8(std::string_view s);
 Result<std::int64_t> parse_i64(std::string_view s);
 
+// A signed 64-bit integer that must lie in lo..=hi: the reasons above, or
+// "{n} is not in {lo}..={hi}" (for instance "101 is not in 0..=100").
+Result<std::int64_t> parse_i64_in_range(std::string_view s, std::int64_t lo, std::int64_t hi);
+
 // ---- floats -------------------------------------------------------------
 // The 64-bit float grammar of the command line and the configuration:
-// optional sign, digits with optional fraction and exponent, or inf,
-// infinity, nan in any letter case. Reasons: "invalid float literal",
-// "cannot parse float from empty string".
+// optional "+" or "-", then digits with an optional fraction (".5" and "5."
+// count, "." alone does not) and an optional exponent ("e" or "E", optional
+// sign, at least one digit), or one of inf, infinity, nan in any letter case.
+// No blanks anywhere. Values beyond the range become infinity or zero.
+// Reasons: "invalid float literal", "cannot parse float from empty string".
 Result<double> parse_f64(std::string_view s);
 
 // The shortest plain decimal that reads back as the same double: never an
@@ -33,10 +40,16 @@ Result<double> parse_f64(std::string_view s);
 std::string format_shortest(double v);
 // The same for a 32-bit float (shortest digits that read back as that float).
 std::string format_shortest(float v);
+// format_shortest with ".0" added when a finite value shows no decimal point
+// (2.0 -> "2.0", 0.5 -> "0.5", inf -> "inf"), as the reader names a float it
+// found.
+std::string format_with_point(double v);
 
 // ---- UTF-8 --------------------------------------------------------------
 // Checks that the bytes are UTF-8. Reasons: "invalid utf-8 sequence of {n}
-// bytes from index {i}", "incomplete utf-8 byte sequence from index {i}".
+// bytes from index {i}", "incomplete utf-8 byte sequence from index {i}",
+// where {i} is the index of the first byte of the faulty sequence and {n}
+// the length of its longest start that could still have been valid (1 to 3).
 Result<void> validate_utf8(std::string_view bytes);
 bool is_utf8(std::string_view bytes);
 // Replaces each invalid sequence by U+FFFD (maximal subparts).
@@ -45,7 +58,9 @@ std::string utf8_lossy(std::string_view bytes);
 // ---- debug quoting ------------------------------------------------------
 // Appends the text between double quotation marks with the escapes of the
 // program's debug text: \" \\ \n \r \t \0, other control characters and
-// non-printable characters as \u{hex}.
+// non-printable characters (blanks other than the space, line and paragraph
+// separators, format characters, private-use characters, noncharacters) as
+// \u{hex} in lower case. Bytes that are not UTF-8 show as U+FFFD.
 void append_debug_quoted(std::string& out, std::string_view text);
 
 // ---- Base64 -------------------------------------------------------------
