@@ -279,14 +279,14 @@ window.tovSearchIndex = {
    "page": "Files on disk",
    "heading": "Files on disk",
    "url": "disk.html",
-   "text": "Files on disk tovarine-cli keeps everything it writes in two folders of its own, below a folder named Tovarine that other programs of the same family share. Its own folders are always the cli sub-folders, and only those are touched by --delete ."
+   "text": "Files on disk tovarine-cli keeps everything it writes in two folders of its own, below folders named tovarine that other programs of the same family share. Its own folders are always the cli sub-folders, and only those are touched by --delete ."
   },
   {
    "id": 40,
    "page": "Files on disk",
    "heading": "The two folders",
    "url": "disk.html#folders",
-   "text": "Folder Where Holds Configuration folder ~/.config/Tovarine/config/cli tovarine-cli.toml Data folder ~/.config/Tovarine/data/cli docs/ , the extracted copy of this book ~/.config stands for your user configuration folder: $XDG_CONFIG_HOME when it is set to an absolute path, otherwise .config in your home folder. The program asks for the folders anew on every run and fails with User directories could not be found when it can't determine them. To see the exact paths on your machine: tovarine-cli --path It prints the configuration folder and then the data folder on standard error, one per line, whether they exist yet or not."
+   "text": "Folder Where Holds Configuration folder ~/.config/tovarine/cli tovarine-cli.toml Data folder ~/.local/share/tovarine/cli docs/ , the extracted copy of this book ~/.config stands for your configuration folder, $XDG_CONFIG_HOME when it is set to an absolute path, and ~/.local/share for your data folder, $XDG_DATA_HOME when it is set to an absolute path; ~ is $HOME , or your home folder from the user database when HOME is not an absolute path. The program asks for the folders anew on every run and fails with User directories could not be found when it can't determine them. To see the exact paths on your machine: tovarine-cli --path It prints the configuration folder and then the data folder on standard error, one per line, whether they exist yet or not."
   },
   {
    "id": 41,
@@ -307,7 +307,7 @@ window.tovSearchIndex = {
    "page": "Files on disk",
    "heading": "Removing everything",
    "url": "disk.html#delete",
-   "text": "tovarine-cli --delete removes the configuration folder and the data folder with everything in them (links inside are removed as links; what they point to is left alone) and prints each folder it removed on standard error. A folder that is not there is reported as tovarine-cli: PATH does not exist ... /home/me/.config/Tovarine/data/cli and is not an error. If a folder can't be removed, the program says why, still tries the other one, and exits with code 1. The shared Tovarine folders are left in place."
+   "text": "tovarine-cli --delete removes the configuration folder and the data folder with everything in them (links inside are removed as links; what they point to is left alone) and prints each folder it removed on standard error. A folder that is not there is reported as tovarine-cli: PATH does not exist ... /home/me/.local/share/tovarine/cli and is not an error. If a folder can't be removed, the program says why, still tries the other one, and exits with code 1. The shared tovarine folders are left in place."
   },
   {
    "id": 44,

@@ -107,7 +107,7 @@ TEST(InstallDocs, ReportsAFolderThatCannotBeCreated) {
     std::ofstream(tmp.path() / "file") << "x";
     auto r = cli::install_docs(cli::embedded_docs_archive(), tmp.path() / "file" / "docs");
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().message, "Not a directory (os error 20)");
+    EXPECT_EQ(r.error().message, "File exists (os error 17)");
 }
 
 TEST(InstallDocs, ReportsTheArchiveError) {

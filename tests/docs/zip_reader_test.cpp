@@ -297,7 +297,7 @@ TEST(ZipReader, ReportsTheSystemErrorOfAFileThatCannotBeCreated) {
     ASSERT_TRUE(archive.ok());
     auto r = zip::extract_all(*archive, tmp.path());
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().message, "Not a directory (os error 20)");
+    EXPECT_EQ(r.error().message, "File exists (os error 17)");
 }
 
 }  // namespace

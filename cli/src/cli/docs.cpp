@@ -1,21 +1,19 @@
 #include "cli/src/cli/docs.hpp"
 
-#include <system_error>
-
 #include "cli/src/cli/zip_reader.hpp"
+#include "cli/src/config/folders.hpp"
+#include "platform/files.hpp"
 #include "platform/open_file.hpp"
-#include "platform/platform.hpp"
 
 namespace tov::cli {
 
 Result<void> install_docs(std::span<const unsigned char> archive, const std::filesystem::path& folder) {
-    // Every run starts from nothing, so files the user added are gone too.
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    // Every run starts from nothing, so files the user added are gone too;
+    // a folder that is not there (or can't go) is no reason to stop here.
+    (void)platform::remove_tree(folder.string());
 
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return fail(Error(platform::os_error_text(ec.value())));
+    auto made = platform::create_folder_all(folder.string());
+    if (!made) return made;
 
     auto zip = zip::Archive::open(archive);
     if (!zip) return fail(std::move(zip).error());
@@ -24,6 +22,14 @@ Result<void> install_docs(std::span<const unsigned char> archive, const std::fil
 
 std::filesystem::path docs_start_document(const std::filesystem::path& folder) {
     return folder / "docs" / "index.html";
+}
+
+Result<void> extract_and_open_docs() {
+    auto folder = config::fs_get_docs_folder();
+    if (!folder) return fail(std::move(folder).error());
+    auto installed = install_docs(embedded_docs_archive(), *folder);
+    if (!installed) return installed;
+    return platform::open_with_default_application(docs_start_document(*folder));
 }
 
 }  // namespace tov::cli

@@ -9,8 +9,8 @@
 #include <array>
 #include <cerrno>
 #include <memory>
-#include <system_error>
 
+#include "platform/files.hpp"
 #include "platform/platform.hpp"
 
 namespace tov::zip {
@@ -274,12 +274,7 @@ private:
     int fd_;
 };
 
-Result<void> create_folders(const std::filesystem::path& path) {
-    std::error_code ec;
-    std::filesystem::create_directories(path, ec);
-    if (ec) return os_failure(ec.value());
-    return {};
-}
+Result<void> create_folders(const std::filesystem::path& path) { return platform::create_folder_all(path.string()); }
 
 Result<void> extract_file(const Archive& archive, const Entry& entry, const std::filesystem::path& path) {
     auto made = create_folders(path.parent_path());
