@@ -132,7 +132,7 @@ window.tovSearchIndex = {
    "page": "Configuration file",
    "heading": "rarodozad",
    "url": "config.html#rarodozad",
-   "text": "The URL of the daemon: protocol, IPv4 address and port. The protocol must be http or https ; without one, http is assumed. Without a host, localhost is assumed, and without a port, 18425 . The URL is used exactly as written. rarodozad = \"https://192.168.2.1:8080\" Type: string. Default: \"http://127.0.0.1:18425\" . Command line: --rarodozad ."
+   "text": "The URL of the daemon: protocol, IPv4 address and port. The protocol must be http or https , in any letter case; any other protocol is an error. Write the whole URL, protocol and port included: the request goes to the URL exactly as written. (The checks of authorization take a missing protocol as http and a missing host as localhost , and --debug says so, but the URL itself is not completed.) rarodozad = \"https://192.168.2.1:8080\" Type: string. Default: \"http://127.0.0.1:18425\" . Command line: --rarodozad ."
   },
   {
    "id": 19,
@@ -195,7 +195,7 @@ window.tovSearchIndex = {
    "page": "JSON-RPC",
    "heading": "The request",
    "url": "json-rpc.html#request",
-   "text": "The request holds, in this order, \"jsonrpc\": \"2.0\" , the \"method\" , the \"params\" (left out for a method without parameters) and the \"id\" . It is sent compactly with the header Content-Type: application/json and the user agent tovarine-cli/v1.0.0 , and with --debug it is shown indented on standard error: tovarine-cli --dry-run queue_add_key_song --key 7 --append back { \"jsonrpc\": \"2.0\", \"method\": \"queue_add_key_song\", \"params\": { \"key\": 7, \"append\": \"back\", \"clear\": false, \"play\": false, \"index\": null }, \"id\": \"tovarine-cli\" } The same request sent without tovarine-cli : curl http://127.0.0.1:18425 -d '{\"jsonrpc\":\"2.0\",\"id\":0,\"method\":\"queue_add_key_song\",\"params\":{\"key\":7,\"append\":\"back\",\"clear\":false,\"play\":false,\"index\":null}}'"
+   "text": "The request holds, in this order, \"jsonrpc\": \"2.0\" , the \"method\" , the \"params\" (left out for a method without parameters) and the \"id\" . It is sent compactly with the header Content-Type: application/json and the user agent tovarine-cli/v1.0.0 , and with --debug it is shown indented on standard error: tovarine-cli --dry-run queue_add_key_song --key 7 --append back { \"jsonrpc\": \"2.0\", \"method\": \"queue_add_key_song\", \"params\": { \"key\": 7, \"append\": \"back\", \"clear\": false, \"play\": false, \"index\": null }, \"id\": \"tovarine-cli\" } The same request sent without tovarine-cli : curl http://127.0.0.1:18425 -H 'Content-Type: application/json' -d '{\"jsonrpc\":\"2.0\",\"id\":0,\"method\":\"queue_add_key_song\",\"params\":{\"key\":7,\"append\":\"back\",\"clear\":false,\"play\":false,\"index\":null}}'"
   },
   {
    "id": 28,

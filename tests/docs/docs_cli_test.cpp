@@ -147,3 +147,19 @@ TEST(DeleteAction, RemovesTheExtractedBook) {
 
 }  // namespace
 }  // namespace tov
+
+namespace tov {
+namespace {
+
+// The pages in docs/ are written from tools/book; a page edited in one
+// place only would make the two disagree.
+TEST(BookSources, DocsFolderMatchesItsSources) {
+    test::RunOptions o;
+    o.program = "/usr/bin/python3";
+    const auto r = test::run_program({TOVARINE_SOURCE_DIR "/tools/book/build_book.py", "--check"}, o);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
+}  // namespace tov

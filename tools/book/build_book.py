@@ -6,13 +6,15 @@ gives the navigation of every page, the order of print.html and the entries
 of the search index. Run it after editing a page source; its output is
 committed, so the program's build needs nothing but docs/.
 
-    python3 tools/book/build_book.py
+    python3 tools/book/build_book.py          # write docs/
+    python3 tools/book/build_book.py --check  # exit 1 if docs/ is out of date
 """
 import html
 import json
 import os
 import re
 import struct
+import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -168,14 +170,14 @@ def favicon_png():
             chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
 
 
+OUTPUTS = {}
+
+
 def write(name, text, binary=False):
-    path = os.path.join(DOCS, name)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb" if binary else "w", **({} if binary else {"encoding": "utf-8", "newline": "\n"})) as f:
-        f.write(text)
+    OUTPUTS[name] = text if binary else text.encode("utf-8")
 
 
-def main():
+def main(check):
     bodies = [(file, title, read_page(src)) for file, title, src in PAGES]
     index = []
     for i, (file, title, body) in enumerate(bodies):
@@ -207,5 +209,25 @@ def main():
     write(".nojekyll", "")
 
 
+    stale = []
+    for name, data in sorted(OUTPUTS.items()):
+        path = os.path.join(DOCS, name)
+        if check:
+            try:
+                with open(path, "rb") as f:
+                    if f.read() != data:
+                        stale.append(name)
+            except OSError:
+                stale.append(name)
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+    if stale:
+        print("out of date in docs/: " + ", ".join(stale) + " (run tools/book/build_book.py)", file=sys.stderr)
+        return 1
+    return 0
+
+
 if __name__ == "__main__":
-    main()
+    sys.exit(main("--check" in sys.argv[1:]))
