@@ -214,6 +214,37 @@ TEST(ZipReader, FindsTheEndRecordBehindAComment) {
     EXPECT_EQ(archive->entries().size(), 1u);
 }
 
+// Every byte of a small archive changed in turn: the reader either extracts
+// or refuses with one of its own messages (or the system's, for a name that
+// the change made unusable), and never reads outside the archive.
+TEST(ZipReader, SurvivesAnyOneByteChange) {
+    const std::string good = zipwrite::write_archive({folder_entry("d/"), file_entry("d/a.txt", long_text(3)),
+                                                      file_entry("d/b.txt", long_text(2), 12),
+                                                      file_entry("c.txt", long_text(2), 93)});
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (unsigned char flip : {0x01, 0x80, 0xff}) {
+            std::string zip = good;
+            zip[at] = static_cast<char>(zip[at] ^ flip);
+            // A copy of exactly the archive's size, so that a read past its
+            // end is caught by the address checker.
+            std::vector<unsigned char> exact(zip.begin(), zip.end());
+            auto archive = zip::Archive::open(exact);
+            std::string message;
+            if (!archive) {
+                message = archive.error().message;
+            } else {
+                TempFolder tmp;
+                auto r = zip::extract_all(*archive, tmp.path());
+                if (!r) message = r.error().message;
+            }
+            if (message.empty()) continue;
+            SCOPED_TRACE(testing::Message() << "byte " << at << " ^ " << int(flip) << ": " << message);
+            EXPECT_TRUE(message.starts_with("invalid Zip archive: ") || message.starts_with("unsupported Zip archive: ") ||
+                        message.ends_with(")"));
+        }
+    }
+}
+
 // ---- entry names -----------------------------------------------------------
 
 struct NameCase {
