@@ -30,6 +30,10 @@
   window.tovBook = window.tovBook || {};
   window.tovBook.toggleTheme = toggle;
 
-  var button = document.getElementById("theme-toggle");
-  if (button) button.addEventListener("click", toggle);
+  // Loaded in the head, so that the page is never drawn in the wrong look;
+  // the button comes later.
+  document.addEventListener("DOMContentLoaded", function () {
+    var button = document.getElementById("theme-toggle");
+    if (button) button.addEventListener("click", toggle);
+  });
 })();

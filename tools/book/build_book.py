@@ -37,7 +37,8 @@ BOOK_TITLE = "tovarine-cli"
 STYLES = ["css/variables.css", "css/general.css", "css/chrome.css", "css/sidebar.css", "css/search.css",
           "css/highlight.css", "css/fonts.css", "icons/icons.css"]
 PRINT_STYLE = "css/print.css"
-SCRIPTS = ["js/theme.js", "js/sidebar.js", "js/keys.js", "js/anchors.js", "js/highlight.js",
+HEAD_SCRIPT = "js/theme.js"
+SCRIPTS = ["js/sidebar.js", "js/keys.js", "js/anchors.js", "js/highlight.js",
            "js/clipboard.js", "searchindex.js", "js/search.js"]
 
 
@@ -78,6 +79,7 @@ def page(file, title, body, prev_file=None, next_file=None, robots=None):
     <link rel="shortcut icon" href="img/favicon.png">
     {head_styles}
     <link rel="stylesheet" href="{PRINT_STYLE}" media="print">
+    <script src="{HEAD_SCRIPT}"></script>
   </head>
   <body class="sidebar-visible">
     <nav id="sidebar" class="sidebar" aria-label="Table of contents">
