@@ -251,7 +251,7 @@ window.tovSearchIndex = {
    "page": "Authorization and HTTPS",
    "heading": "HTTPS is required",
    "url": "authorization.html#https",
-   "text": "Basic authorization is readable by anyone on the way, so a credential is sent only over HTTPS. With a credential and an http daemon URL the run stops: tovarine-cli error: [authorization] is enabled, but HTTPS is not Use an https:// URL for the daemon. The program checks the daemon's certificate against its built-in set of root certificates."
+   "text": "Basic authorization is readable by anyone on the way, so a credential is sent only over HTTPS. With a credential and an http daemon URL the run stops: tovarine-cli error: [authorization] is enabled, but HTTPS is not Use an https:// URL for the daemon. The program checks the daemon's certificate against its own built-in set of public root certificate authorities (the system's certificate store is not consulted) and against the host of the URL, so the certificate must be issued by a public authority for that name or address. A self-signed certificate does not pass; for a daemon on your own network, SSH port forwarding or an onion service may be simpler."
   },
   {
    "id": 36,
