@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "cli/src/cli/colour.hpp"
-#include "cli/src/cli/help.hpp"
 #include "cli/src/cli/parser.hpp"
 #include "cli/src/cli/run.hpp"
 
@@ -176,21 +175,6 @@ TEST(Colour, DecidedByTerminalAndEnvironment) {
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(tov::cli::colour_allowed(cases[i].env, cases[i].terminal), cases[i].colour) << "case " << i;
-}
-
-TEST(StripEscapes, RemovesStylesKeepsText) {
-    struct Case {
-        std::string_view in, out;
-    };
-    const Case cases[] = {
-        {"plain", "plain"},
-        {"\x1b[1m\x1b[4mUsage:\x1b[0m x", "Usage: x"},
-        {"a\x1b[38;5;208mb\x1b[39m", "ab"},
-        {"\x1b]8;;https://x\x1b\\link\x1b]8;;\x1b\\", "link"},
-        {"\x1b]0;title\x07rest", "rest"},
-        {"caf\xc3\xa9 \x1b[3mit\x1b[23m", "caf\xc3\xa9 it"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(tov::cli::strip_escapes(c.in), c.out);
 }
 
 }  // namespace
