@@ -23,7 +23,6 @@ const std::string kTemplateNotices = kBanner +
                                      "assuming [authorization] is a string, not a PATH\n"
                                      "local/onion address detected, enabling [confirm_no_tls_auth]\n";
 const std::string kMissingMethod = "tovarine-cli error: missing method\n";
-const std::string kNotSent = "tovarine-cli error: the request was not sent: this build has no transport\n";
 
 struct Home {
     TestHome home;
@@ -53,8 +52,6 @@ const Case kCases[] = {
     {{"-d"}, "", kTemplateNotices + kMissingMethod, 1},
     // A dry run turns debug on.
     {{"--dry-run"}, "", kTemplateNotices + kMissingMethod, 1},
-    {{"--debug", "state_audio"}, "", kTemplateNotices + kNotSent, 1},
-    {{"state_audio"}, "", kNotSent, 1},
     // The resolution's failures come before the missing method.
     {{}, "timeout = -1\n", "tovarine-cli error: [timeout] must not be negative: -1\n", 1},
     {{"--timeout=-1"}, "", "tovarine-cli error: [timeout] must not be negative: -1\n", 1},
@@ -86,6 +83,22 @@ TEST(RunSequence, Table) {
         EXPECT_EQ(r.exit_code, c.code);
         EXPECT_TRUE(path_exists(h.file));
     }
+}
+
+// A run that names a method and resolves its configuration goes on to the
+// dispatcher, which a dry run stops before anything is sent.
+TEST(RunSequence, HandsOverToTheDispatcher) {
+    Home h;
+    auto r = h.run({"--dry-run", "state_audio"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.substr(0, kTemplateNotices.size()), kTemplateNotices);
+    EXPECT_NE(r.err.find("\"method\": \"state_audio\""), std::string::npos);
+    EXPECT_EQ(r.err.find("tovarine-cli error:"), std::string::npos);
+    // The method's parameters travel with it.
+    auto k = h.run({"--dry-run", "key_artist", "--key", "+7"});
+    EXPECT_EQ(k.exit_code, 0);
+    EXPECT_NE(k.err.find("\"key\": 7"), std::string::npos);
 }
 
 TEST(RunSequence, FirstRunWritesTheFileThenReportsTheMissingMethod) {

@@ -7,6 +7,7 @@
 #include "cli/src/cli/colour.hpp"
 #include "cli/src/cli/early_actions.hpp"
 #include "cli/src/config/run_config.hpp"
+#include "cli/src/rpc/dispatch.hpp"
 #include "platform/platform.hpp"
 #include "support/secret.hpp"
 
@@ -23,14 +24,6 @@ namespace {
 [[noreturn]] void fail_line(std::string_view message) {
     platform::print_stderr("tovarine-cli error: " + std::string(message) + "\n");
     platform::exit_process(1);
-}
-
-// The hand-off to the dispatcher plugs in here; it never returns. Until the
-// transport is in the program the request goes nowhere, and says so.
-[[noreturn]] void dispatch_method_request(config::Config config, bool /*debug*/, bool /*dry_run*/,
-                                          MethodCall /*method*/) {
-    config.authorization.reset();
-    fail_line("the request was not sent: this build has no transport");
 }
 
 }  // namespace
@@ -82,7 +75,7 @@ int run_main(int argc, char** argv) {
     // Only now, so that a first run without a method still creates the file
     // and a configuration error is reported before a missing method.
     if (!line.method) fail_line("missing method");
-    dispatch_method_request(std::move(config).value(), line.debug, line.dry_run, std::move(*line.method));
+    rpc::dispatch_method_request(std::move(config).value(), line.debug, line.dry_run, std::move(*line.method));
 }
 
 }  // namespace tov::cli

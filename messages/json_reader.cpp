@@ -1,0 +1,762 @@
+#include "messages/json_reader.hpp"
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <limits>
+#include <system_error>
+
+#include "support/text.hpp"
+
+namespace tov {
+
+std::string ReaderError::display() const {
+    if (line == 0) return message;
+    std::string out = message;
+    out += " at line ";
+    out += std::to_string(line);
+    out += " column ";
+    out += std::to_string(column);
+    return out;
+}
+
+namespace json {
+
+namespace {
+
+constexpr std::array<std::string_view, 20> kSyntaxTexts = {
+    "EOF while parsing a value",
+    "EOF while parsing an object",
+    "EOF while parsing a list",
+    "EOF while parsing a string",
+    "expected `:`",
+    "expected `,` or `}`",
+    "expected `,` or `]`",
+    "expected ident",
+    "expected value",
+    "key must be a string",
+    "trailing comma",
+    "trailing characters",
+    "invalid escape",
+    "invalid number",
+    "number out of range",
+    "invalid unicode code point",
+    "control character (\\u0000-\\u001F) found while parsing a string",
+    "lone leading surrogate in hex escape",
+    "unexpected end of hex escape",
+    "recursion limit exceeded",
+};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hex_value(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+static_assert(std::endian::native == std::endian::little, "the string scan reads words low byte first");
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+// Eight bytes at once: a mask with the high bit set in each byte that may end
+// the plain run of a string (a quote, a backslash, a control byte, or the
+// first byte of a multi-byte character, which is checked as UTF-8). A false
+// alarm can only follow a true one, so the lowest marked byte is exact.
+inline std::uint64_t string_special_mask(std::uint64_t x) {
+    const std::uint64_t quote = x ^ (kOnes * '"');
+    const std::uint64_t backslash = x ^ (kOnes * '\\');
+    const std::uint64_t t = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+                            ((x - kOnes * 0x20) & ~x) | x;
+    return t & kHighs;
+}
+
+std::string describe(const Found& f) {
+    switch (f.kind) {
+    case Found::Kind::String: {
+        std::string out = "string ";
+        text::append_debug_quoted(out, f.text);
+        return out;
+    }
+    case Found::Kind::Unsigned: return "integer `" + std::to_string(f.u) + "`";
+    case Found::Kind::Signed: return "integer `" + std::to_string(f.i) + "`";
+    case Found::Kind::Float: return "floating point `" + text::format_shortest(f.f) + "`";
+    case Found::Kind::Bool: return f.b ? "boolean `true`" : "boolean `false`";
+    case Found::Kind::Null: return "null";
+    case Found::Kind::Sequence: return "sequence";
+    case Found::Kind::Map: return "map";
+    case Found::Kind::UnitVariant: return "unit variant";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string_view syntax_text(Syntax s) { return kSyntaxTexts[static_cast<std::size_t>(s)]; }
+
+Found Found::number(const Number& n) {
+    Found x;
+    switch (n.cls) {
+    case Number::Class::Unsigned: x.kind = Kind::Unsigned; x.u = n.u; break;
+    case Number::Class::Signed: x.kind = Kind::Signed; x.i = n.i; break;
+    case Number::Class::Float: x.kind = Kind::Float; x.f = n.f; break;
+    }
+    return x;
+}
+
+std::string invalid_type(const Found& found, std::string_view expecting) {
+    std::string out = "invalid type: ";
+    out += describe(found);
+    out += ", expected ";
+    out += expecting;
+    return out;
+}
+
+std::string invalid_value(const Found& found, std::string_view expecting) {
+    std::string out = "invalid value: ";
+    out += describe(found);
+    out += ", expected ";
+    out += expecting;
+    return out;
+}
+
+std::string invalid_length(std::size_t read, std::string_view expecting) {
+    std::string out = "invalid length ";
+    out += std::to_string(read);
+    out += ", expected ";
+    out += expecting;
+    return out;
+}
+
+std::string missing_field(std::string_view name) {
+    std::string out = "missing field `";
+    out += name;
+    out += '`';
+    return out;
+}
+
+std::string duplicate_field(std::string_view name) {
+    std::string out = "duplicate field `";
+    out += name;
+    out += '`';
+    return out;
+}
+
+std::string unknown_variant(std::string_view name, const std::string_view* names, std::size_t count) {
+    std::string quoted;
+    text::append_debug_quoted(quoted, name);
+    std::string out = "unknown variant `";
+    // The debug quoting encloses the text in double quotes; the message uses
+    // backquotes instead.
+    out.append(quoted, 1, quoted.size() - 2);
+    out += "`, expected ";
+    if (count >= 3) out += "one of ";
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) out += count == 2 ? " or " : ", ";
+        out += '`';
+        out += names[i];
+        out += '`';
+    }
+    return out;
+}
+
+// ---- failures -------------------------------------------------------------
+
+bool Reader::fail_next(Syntax s) {
+    failed_ = true;
+    positioned_ = true;
+    syntax_ = true;
+    code_ = s;
+    error_at_ = p_ == end_ ? index() : index() + 1;
+    return false;
+}
+
+bool Reader::fail_here(Syntax s) {
+    failed_ = true;
+    positioned_ = true;
+    syntax_ = true;
+    code_ = s;
+    error_at_ = index();
+    return false;
+}
+
+bool Reader::fail_later(std::string message) {
+    failed_ = true;
+    positioned_ = false;
+    syntax_ = false;
+    message_ = std::move(message);
+    return false;
+}
+
+ReaderError Reader::error() const {
+    ReaderError e;
+    e.message = syntax_ ? std::string(syntax_text(code_)) : message_;
+    if (!positioned_) return e;
+    std::uint64_t line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < error_at_; ++i) {
+        if (begin_[i] == '\n') {
+            ++line;
+            line_start = i + 1;
+        }
+    }
+    e.line = line;
+    e.column = error_at_ - line_start;
+    return e;
+}
+
+// ---- tokens -----------------------------------------------------------------
+
+bool Reader::parse_ident(const char* rest) {
+    for (; *rest != '\0'; ++rest) {
+        if (p_ == end_) return fail_here(Syntax::EofValue);
+        const char c = *p_++;
+        if (c != *rest) return fail_here(Syntax::ExpectedIdent);
+    }
+    return true;
+}
+
+bool Reader::parse_colon() {
+    const int c = skip_ws();
+    if (c == ':') {
+        ++p_;
+        return true;
+    }
+    return fail_next(c < 0 ? Syntax::EofObject : Syntax::ExpectedColon);
+}
+
+bool Reader::read_string(std::string_view& out) {
+    const char* start = p_;
+    for (;;) {
+        while (end_ - p_ >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p_, 8);
+            const std::uint64_t mask = string_special_mask(word);
+            if (mask != 0) {
+                p_ += __builtin_ctzll(mask) / 8;
+                break;
+            }
+            p_ += 8;
+        }
+        if (p_ == end_) return fail_here(Syntax::EofString);
+        const unsigned char c = static_cast<unsigned char>(*p_);
+        if (c == '"') {
+            out = std::string_view(start, static_cast<std::size_t>(p_ - start));
+            ++p_;
+            return true;
+        }
+        if (c == '\\') return read_string_slow(out, start, true);
+        if (c < 0x20) {
+            ++p_;
+            return fail_here(Syntax::ControlCharacter);
+        }
+        if (c >= 0x80) {
+            if (!check_utf8()) return false;
+        } else {
+            ++p_;
+        }
+    }
+}
+
+bool Reader::skip_string() {
+    std::string_view ignored;
+    const char* start = p_;
+    for (;;) {
+        while (end_ - p_ >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p_, 8);
+            const std::uint64_t mask = string_special_mask(word);
+            if (mask != 0) {
+                p_ += __builtin_ctzll(mask) / 8;
+                break;
+            }
+            p_ += 8;
+        }
+        if (p_ == end_) return fail_here(Syntax::EofString);
+        const unsigned char c = static_cast<unsigned char>(*p_);
+        if (c == '"') {
+            ++p_;
+            return true;
+        }
+        if (c == '\\') return read_string_slow(ignored, start, false);
+        if (c < 0x20) {
+            ++p_;
+            return fail_here(Syntax::ControlCharacter);
+        }
+        if (c >= 0x80) {
+            if (!check_utf8()) return false;
+        } else {
+            ++p_;
+        }
+    }
+}
+
+// The rest of a string from its first escape on (the cursor is at the
+// backslash); with decode, the text goes into the scratch buffer.
+bool Reader::read_string_slow(std::string_view& out, const char* start, bool decode) {
+    if (decode) {
+        scratch_.clear();
+        scratch_.append(start, static_cast<std::size_t>(p_ - start));
+    }
+    for (;;) {
+        if (p_ == end_) return fail_here(Syntax::EofString);
+        const unsigned char c = static_cast<unsigned char>(*p_);
+        if (c == '"') {
+            ++p_;
+            if (decode) out = scratch_;
+            return true;
+        }
+        if (c == '\\') {
+            ++p_;
+            if (!read_escape(decode)) return false;
+            continue;
+        }
+        if (c < 0x20) {
+            ++p_;
+            return fail_here(Syntax::ControlCharacter);
+        }
+        if (c >= 0x80) {
+            const char* from = p_;
+            if (!check_utf8()) return false;
+            if (decode) scratch_.append(from, static_cast<std::size_t>(p_ - from));
+            continue;
+        }
+        if (decode) scratch_ += static_cast<char>(c);
+        ++p_;
+    }
+}
+
+bool Reader::read_hex4(std::uint16_t& out) {
+    unsigned value = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (p_ == end_) return fail_here(Syntax::EofString);
+        const int h = hex_value(static_cast<unsigned char>(*p_++));
+        if (h < 0) return fail_here(Syntax::InvalidEscape);
+        value = value * 16 + static_cast<unsigned>(h);
+    }
+    out = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+// The cursor is just after a backslash.
+bool Reader::read_escape(bool decode) {
+    if (p_ == end_) return fail_here(Syntax::EofString);
+    const char c = *p_++;
+    char plain;
+    switch (c) {
+    case '"': plain = '"'; break;
+    case '\\': plain = '\\'; break;
+    case '/': plain = '/'; break;
+    case 'b': plain = '\b'; break;
+    case 'f': plain = '\f'; break;
+    case 'n': plain = '\n'; break;
+    case 'r': plain = '\r'; break;
+    case 't': plain = '\t'; break;
+    case 'u': {
+        std::uint16_t first;
+        if (!read_hex4(first)) return false;
+        std::uint32_t cp = first;
+        if (first >= 0xDC00 && first <= 0xDFFF) return fail_here(Syntax::LoneLeadingSurrogate);
+        if (first >= 0xD800 && first <= 0xDBFF) {
+            if (p_ == end_) return fail_here(Syntax::EofString);
+            if (*p_++ != '\\') return fail_here(Syntax::UnexpectedEndOfHexEscape);
+            if (p_ == end_) return fail_here(Syntax::EofString);
+            if (*p_++ != 'u') return fail_here(Syntax::UnexpectedEndOfHexEscape);
+            std::uint16_t second;
+            if (!read_hex4(second)) return false;
+            if (second < 0xDC00 || second > 0xDFFF) return fail_here(Syntax::LoneLeadingSurrogate);
+            cp = 0x10000 + ((static_cast<std::uint32_t>(first) - 0xD800) << 10) + (second - 0xDC00u);
+        }
+        if (decode) append_utf8(scratch_, cp);
+        return true;
+    }
+    default: return fail_here(Syntax::InvalidEscape);
+    }
+    if (decode) scratch_ += plain;
+    return true;
+}
+
+// The cursor is at a byte of 0x80 or more inside a string: one UTF-8
+// character must start there. The reply text is UTF-8 by the time it is
+// read, so this only guards the reader against raw bytes.
+bool Reader::check_utf8() {
+    const unsigned char c = static_cast<unsigned char>(*p_);
+    int more;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        more = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        more = 2;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        more = 3;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        ++p_;
+        return fail_here(Syntax::InvalidCodePoint);
+    }
+    ++p_;
+    for (int i = 0; i < more; ++i) {
+        if (p_ == end_) return fail_here(Syntax::EofString);
+        const unsigned char d = static_cast<unsigned char>(*p_++);
+        if (d < lo || d > hi) return fail_here(Syntax::InvalidCodePoint);
+        lo = 0x80;
+        hi = 0xBF;
+    }
+    return true;
+}
+
+// ---- numbers ----------------------------------------------------------------
+
+bool Reader::read_number(Number& out) { return scan_number(&out); }
+
+// One number from "-" or a digit. Without out only the syntax is checked, so
+// the size of a skipped number does not matter.
+bool Reader::scan_number(Number* out) {
+    const char* start = p_;
+    const bool negative = *p_ == '-';
+    if (negative) ++p_;
+    if (p_ == end_) return fail_here(Syntax::EofValue);
+    std::uint64_t significand = 0;
+    bool too_long = false;
+    const char* int_begin = p_;
+    if (*p_ == '0') {
+        ++p_;
+        if (p_ != end_ && is_digit(*p_)) return fail_next(Syntax::InvalidNumber);
+    } else if (*p_ >= '1' && *p_ <= '9') {
+        while (p_ != end_ && is_digit(*p_)) {
+            const unsigned digit = static_cast<unsigned>(*p_ - '0');
+            too_long |= __builtin_mul_overflow(significand, 10u, &significand);
+            too_long |= __builtin_add_overflow(significand, digit, &significand);
+            ++p_;
+        }
+    } else {
+        ++p_;
+        return fail_here(Syntax::InvalidNumber);
+    }
+    const char* int_end = p_;
+    bool is_float = too_long;
+    if (p_ != end_ && *p_ == '.') {
+        ++p_;
+        if (p_ == end_) return fail_next(Syntax::EofValue);
+        if (!is_digit(*p_)) return fail_next(Syntax::InvalidNumber);
+        while (p_ != end_ && is_digit(*p_)) ++p_;
+        is_float = true;
+    }
+    const char* mantissa_end = p_;
+    std::int64_t exponent = 0;
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+        ++p_;
+        bool exp_negative = false;
+        if (p_ != end_ && (*p_ == '+' || *p_ == '-')) exp_negative = *p_++ == '-';
+        if (p_ == end_) return fail_here(Syntax::EofValue);
+        if (!is_digit(*p_)) {
+            ++p_;
+            return fail_here(Syntax::InvalidNumber);
+        }
+        while (p_ != end_ && is_digit(*p_)) {
+            if (exponent < 1'000'000'000) exponent = exponent * 10 + (*p_ - '0');
+            ++p_;
+        }
+        if (exp_negative) exponent = -exponent;
+        is_float = true;
+    }
+    if (out == nullptr) return true;
+
+    if (!is_float) {
+        if (!negative) {
+            out->cls = Number::Class::Unsigned;
+            out->u = significand;
+            return true;
+        }
+        constexpr std::uint64_t kMinMagnitude = 9223372036854775808ull;
+        if (significand != 0 && significand <= kMinMagnitude) {
+            out->cls = Number::Class::Signed;
+            out->i = significand == kMinMagnitude ? std::numeric_limits<std::int64_t>::min()
+                                                  : -static_cast<std::int64_t>(significand);
+            return true;
+        }
+    }
+    out->cls = Number::Class::Float;
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(start, p_, value);
+    (void)ptr;
+    if (ec == std::errc::result_out_of_range) {
+        // The library reports both overflow and underflow; only overflow is
+        // an error, a number too small for a double reads as zero.
+        std::int64_t magnitude = exponent;
+        const char* first_nonzero = nullptr;
+        for (const char* q = int_begin; q != mantissa_end; ++q)
+            if (is_digit(*q) && *q != '0') {
+                first_nonzero = q;
+                break;
+            }
+        if (first_nonzero != nullptr) {
+            if (first_nonzero < int_end) {
+                magnitude += int_end - first_nonzero - 1;
+            } else {
+                magnitude -= first_nonzero - int_end;  // counts the "." too
+            }
+        }
+        if (magnitude > 0) return fail_here(Syntax::NumberOutOfRange);
+        value = negative ? -0.0 : 0.0;
+    }
+    out->f = value;
+    return true;
+}
+
+// ---- whole values -------------------------------------------------------------
+
+bool Reader::skip_value() {
+    // The open brackets, one bit each (1 for an object), in the scratch buffer.
+    std::size_t depth = 0;
+    scratch_.clear();
+    auto push = [&](bool object) {
+        if (depth / 8 >= scratch_.size()) scratch_ += '\0';
+        const auto bit = static_cast<unsigned char>(1u << (depth % 8));
+        auto& byte = reinterpret_cast<unsigned char&>(scratch_[depth / 8]);
+        byte = object ? static_cast<unsigned char>(byte | bit) : static_cast<unsigned char>(byte & ~bit);
+        ++depth;
+    };
+    auto top_is_object = [&] {
+        const std::size_t i = depth - 1;
+        return (static_cast<unsigned char>(scratch_[i / 8]) >> (i % 8) & 1u) != 0;
+    };
+
+    for (;;) {
+        // A value must start here.
+        int c = skip_ws();
+        switch (c) {
+        case -1: return fail_next(Syntax::EofValue);
+        case 'n': ++p_; if (!parse_ident("ull")) return false; break;
+        case 't': ++p_; if (!parse_ident("rue")) return false; break;
+        case 'f': ++p_; if (!parse_ident("alse")) return false; break;
+        case '"': ++p_; if (!skip_string()) return false; break;
+        case '[':
+        case '{': {
+            const bool object = c == '{';
+            push(object);
+            ++p_;
+            c = skip_ws();
+            if (c < 0) return fail_next(object ? Syntax::EofObject : Syntax::EofList);
+            if (c == (object ? '}' : ']')) {
+                ++p_;
+                --depth;
+                break;
+            }
+            if (!object) continue;
+            goto member_name;
+        }
+        default:
+            if (c == '-' || (c >= '0' && c <= '9')) {
+                if (!scan_number(nullptr)) return false;
+                break;
+            }
+            return fail_next(Syntax::ExpectedValue);
+        }
+
+        // After a whole value: a "," or the closing bracket of each open one.
+        for (;;) {
+            if (depth == 0) return true;
+            const bool object = top_is_object();
+            c = skip_ws();
+            if (c == ',') {
+                ++p_;
+                break;
+            }
+            if (c == (object ? '}' : ']')) {
+                ++p_;
+                --depth;
+                continue;
+            }
+            if (c < 0) return fail_next(object ? Syntax::EofObject : Syntax::EofList);
+            return fail_next(object ? Syntax::ExpectedObjectCommaOrEnd : Syntax::ExpectedListCommaOrEnd);
+        }
+        if (!top_is_object()) continue;
+
+    member_name:
+        c = skip_ws();
+        if (c != '"') return fail_next(c < 0 ? Syntax::EofObject : Syntax::KeyMustBeString);
+        ++p_;
+        if (!skip_string()) return false;
+        if (!parse_colon()) return false;
+    }
+}
+
+bool Reader::read_any() {
+    const int c = skip_ws();
+    switch (c) {
+    case -1: return fail_next(Syntax::EofValue);
+    case 'n': ++p_; return parse_ident("ull");
+    case 't': ++p_; return parse_ident("rue");
+    case 'f': ++p_; return parse_ident("alse");
+    case '"': ++p_; return skip_string();
+    case '[': {
+        if (!enter()) return false;
+        ++p_;
+        bool first = true;
+        for (;;) {
+            int d = skip_ws();
+            if (d == ']') break;
+            if (!first) {
+                if (d == ',') {
+                    ++p_;
+                    d = skip_ws();
+                } else {
+                    return fail_next(d < 0 ? Syntax::EofList : Syntax::ExpectedListCommaOrEnd);
+                }
+            } else if (d < 0) {
+                return fail_next(Syntax::EofList);
+            }
+            first = false;
+            if (d == ']') return fail_next(Syntax::TrailingComma);
+            if (d < 0) return fail_next(Syntax::EofValue);
+            if (!read_any()) return false;
+        }
+        leave();
+        ++p_;
+        return true;
+    }
+    case '{': {
+        if (!enter()) return false;
+        ++p_;
+        bool first = true;
+        for (;;) {
+            int d = skip_ws();
+            if (d == '}') break;
+            if (!first) {
+                if (d == ',') {
+                    ++p_;
+                    d = skip_ws();
+                } else {
+                    return fail_next(d < 0 ? Syntax::EofObject : Syntax::ExpectedObjectCommaOrEnd);
+                }
+            } else if (d < 0) {
+                return fail_next(Syntax::EofObject);
+            }
+            first = false;
+            if (d == '}') return fail_next(Syntax::TrailingComma);
+            if (d != '"') return fail_next(d < 0 ? Syntax::EofValue : Syntax::KeyMustBeString);
+            ++p_;
+            if (!skip_string() || !parse_colon() || !read_any()) return false;
+        }
+        leave();
+        ++p_;
+        return true;
+    }
+    default:
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            Number n;
+            return scan_number(&n);
+        }
+        return fail_next(Syntax::ExpectedValue);
+    }
+}
+
+bool Reader::invalid_type_here(std::string_view expecting) {
+    const int c = peek();
+    Found found;
+    switch (c) {
+    case 'n':
+        ++p_;
+        if (!parse_ident("ull")) return false;
+        found = Found::of(Found::Kind::Null);
+        break;
+    case 't':
+        ++p_;
+        if (!parse_ident("rue")) return false;
+        found = Found::of(Found::Kind::Bool);
+        found.b = true;
+        break;
+    case 'f':
+        ++p_;
+        if (!parse_ident("alse")) return false;
+        found = Found::of(Found::Kind::Bool);
+        break;
+    case '"': {
+        ++p_;
+        std::string_view s;
+        if (!read_string(s)) return false;
+        found = Found::string(s);
+        break;
+    }
+    case '[': found = Found::of(Found::Kind::Sequence); break;
+    case '{': found = Found::of(Found::Kind::Map); break;
+    default:
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            Number n;
+            if (!scan_number(&n)) return false;
+            found = Found::number(n);
+            break;
+        }
+        return fail_next(Syntax::ExpectedValue);
+    }
+    return fail_now(invalid_type(found, expecting));
+}
+
+// ---- closing checks ---------------------------------------------------------------
+
+bool Reader::end_map() {
+    const int c = skip_ws();
+    if (c == '}') {
+        ++p_;
+        return true;
+    }
+    if (c == ',') return fail_next(Syntax::TrailingComma);
+    return fail_next(c < 0 ? Syntax::EofObject : Syntax::TrailingCharacters);
+}
+
+bool Reader::end_seq() {
+    int c = skip_ws();
+    if (c == ']') {
+        ++p_;
+        return true;
+    }
+    if (c == ',') {
+        ++p_;
+        c = skip_ws();
+        return fail_next(c == ']' ? Syntax::TrailingComma : Syntax::TrailingCharacters);
+    }
+    return fail_next(c < 0 ? Syntax::EofList : Syntax::TrailingCharacters);
+}
+
+void Reader::close_map_after_error() {
+    if (positioned_) return;
+    if (skip_ws() == '}') ++p_;
+    fix_position();
+}
+
+void Reader::close_seq_after_error() {
+    if (positioned_) return;
+    const int c = skip_ws();
+    if (c == ']') {
+        ++p_;
+    } else if (c == ',') {
+        ++p_;
+        skip_ws();
+    }
+    fix_position();
+}
+
+}  // namespace json
+}  // namespace tov

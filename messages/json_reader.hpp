@@ -1,0 +1,221 @@
+// The strict JSON reader under every reply validator: a cursor over the body
+// bytes, one scratch buffer, and the nesting budget. Its messages and
+// positions are what the user sees when a reply does not fit, so each one is
+// fixed to the byte.
+//
+// Readers return true on success. On failure they record the one error of
+// the reading in the reader and return false; the first failure ends the
+// whole reading, so callers only pass the false upwards (after the closing
+// check of a container, which may still move an unpositioned error).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace tov {
+
+// The error of a reply that does not fit: the message, and the line (from 1)
+// and byte column of the place where reading stopped. Line 0 means no
+// position.
+struct ReaderError {
+    std::string message;
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
+
+    // "{message} at line L column C", or the message alone without position.
+    std::string display() const;
+    bool operator==(const ReaderError&) const = default;
+};
+using JsonError = ReaderError;
+
+namespace json {
+
+// The fixed messages about the JSON text itself.
+enum class Syntax : std::uint8_t {
+    EofValue,
+    EofObject,
+    EofList,
+    EofString,
+    ExpectedColon,
+    ExpectedObjectCommaOrEnd,
+    ExpectedListCommaOrEnd,
+    ExpectedIdent,
+    ExpectedValue,
+    KeyMustBeString,
+    TrailingComma,
+    TrailingCharacters,
+    InvalidEscape,
+    InvalidNumber,
+    NumberOutOfRange,
+    InvalidCodePoint,
+    ControlCharacter,
+    LoneLeadingSurrogate,
+    UnexpectedEndOfHexEscape,
+    RecursionLimit,
+};
+std::string_view syntax_text(Syntax s);
+
+// A number as JSON classifies it: a non-negative integer that fits 64
+// unsigned bits, a negative one that fits 64 signed bits (never -0), or
+// anything else read as a double.
+struct Number {
+    enum class Class : std::uint8_t { Unsigned, Signed, Float };
+    Class cls = Class::Unsigned;
+    std::uint64_t u = 0;
+    std::int64_t i = 0;
+    double f = 0;
+};
+
+// What was found where another kind was expected, for the content messages.
+struct Found {
+    enum class Kind : std::uint8_t { String, Unsigned, Signed, Float, Bool, Null, Sequence, Map, UnitVariant };
+    Kind kind = Kind::Null;
+    std::string_view text;
+    std::uint64_t u = 0;
+    std::int64_t i = 0;
+    double f = 0;
+    bool b = false;
+
+    static Found string(std::string_view s) { Found x; x.kind = Kind::String; x.text = s; return x; }
+    static Found number(const Number& n);
+    static Found of(Kind k) { Found x; x.kind = k; return x; }
+};
+
+// The content messages.
+std::string invalid_type(const Found& found, std::string_view expecting);
+std::string invalid_value(const Found& found, std::string_view expecting);
+std::string invalid_length(std::size_t read, std::string_view expecting);
+std::string missing_field(std::string_view name);
+std::string duplicate_field(std::string_view name);
+// "unknown variant `{name}`, expected {names}"; the name comes from the
+// daemon and is escaped like a found string so that it stays on one line.
+std::string unknown_variant(std::string_view name, const std::string_view* names, std::size_t count);
+
+class Reader {
+public:
+    static constexpr std::uint8_t kNestingBudget = 128;
+
+    explicit Reader(std::string_view body)
+        : begin_(body.data()), p_(body.data()), end_(body.data() + body.size()) {}
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    // ---- cursor ----------------------------------------------------------
+    bool at_end() const { return p_ == end_; }
+    // The next byte, or -1 at the end of the body.
+    int peek() const { return p_ == end_ ? -1 : static_cast<unsigned char>(*p_); }
+    void bump() { ++p_; }
+    std::size_t index() const { return static_cast<std::size_t>(p_ - begin_); }
+    std::string_view body() const { return {begin_, static_cast<std::size_t>(end_ - begin_)}; }
+
+    // Skips space, tab, line feed and carriage return; gives the next byte or
+    // -1 at the end.
+    int skip_ws() {
+        while (p_ != end_) {
+            const unsigned char c = static_cast<unsigned char>(*p_);
+            if (c > ' ' || (c != ' ' && c != '\n' && c != '\t' && c != '\r')) return c;
+            ++p_;
+        }
+        return -1;
+    }
+
+    // ---- failures --------------------------------------------------------
+    // A syntax error at the next character: the byte at the cursor is named
+    // (or the last byte of the body at its end).
+    bool fail_next(Syntax s);
+    // A syntax error after the consumed text.
+    bool fail_here(Syntax s);
+    // A content error that takes its position later (fix_position).
+    bool fail_later(std::string message);
+    // A content error positioned after the consumed text at once.
+    bool fail_now(std::string message) {
+        fail_later(std::move(message));
+        fix_position();
+        return false;
+    }
+    // Gives an error still without position the current index.
+    void fix_position() {
+        if (!positioned_) {
+            positioned_ = true;
+            error_at_ = index();
+        }
+    }
+    bool failed() const { return failed_; }
+    ReaderError error() const;
+
+    // ---- nesting budget ----------------------------------------------------
+    // Takes one level at the bracket under the cursor, before it is consumed.
+    bool enter() {
+        if (--budget_ == 0) return fail_next(Syntax::RecursionLimit);
+        return true;
+    }
+    void leave() { ++budget_; }
+
+    // ---- tokens ------------------------------------------------------------
+    // Checks the remaining letters of true, false or null (the first one is
+    // consumed by the caller).
+    bool parse_ident(const char* rest);
+    // Skips blanks and consumes ":".
+    bool parse_colon();
+    // With the cursor just after an opening quote: reads the string to its
+    // closing quote. The text is the body itself when there is no escape,
+    // else the decoded copy in the scratch buffer (valid until the next
+    // string is read).
+    bool read_string(std::string_view& out);
+    // The same, checking the syntax only.
+    bool skip_string();
+    // With the cursor at "-" or a digit: reads one number whole.
+    bool read_number(Number& out);
+    // One whole value of any kind, checked for syntax only; takes no nesting
+    // budget and keeps the open brackets on a bit stack, so any depth passes.
+    bool skip_value();
+    // One whole value of any kind by typed reading: containers take nesting
+    // levels and their closing checks are those of typed reading.
+    bool read_any();
+    // The value at the cursor is of the wrong kind: reads a scalar whole (an
+    // array or object is not entered) and fails with "invalid type", placed at
+    // once; a byte that starts no value gives "expected value".
+    bool invalid_type_here(std::string_view expecting);
+
+    // ---- closing checks ----------------------------------------------------
+    // With the members read up to the "}" (not consumed) or the elements up
+    // to their end: consumes the bracket or fails.
+    bool end_map();
+    bool end_seq();
+    // After a failed container: the movement of the closing check alone,
+    // whose own complaint is dropped, then the pending error takes its
+    // position.
+    void close_map_after_error();
+    void close_seq_after_error();
+
+    // The last text and integer that the schema reader read, for the readers
+    // that keep a value (the error object).
+    std::string_view last_text;
+    std::int64_t last_integer = 0;
+
+private:
+    bool read_string_slow(std::string_view& out, const char* start, bool decode);
+    bool read_escape(bool decode);
+    bool read_hex4(std::uint16_t& out);
+    bool check_utf8();
+    bool scan_number(Number* out);
+
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+    std::string scratch_;
+    std::uint8_t budget_ = kNestingBudget;
+
+    bool failed_ = false;
+    bool positioned_ = false;
+    bool syntax_ = false;
+    Syntax code_ = Syntax::EofValue;
+    std::size_t error_at_ = 0;
+    std::string message_;
+};
+
+}  // namespace json
+}  // namespace tov

@@ -1,0 +1,470 @@
+// The one generic reader of result schemas. It validates only: nothing of
+// the values is kept, strings without escapes are looked at where they lie,
+// and members that a record does not have are skipped without being built.
+#include <cstring>
+#include <limits>
+
+#include "messages/json_reader.hpp"
+#include "messages/schema.hpp"
+
+namespace tov::schema {
+
+using json::Found;
+using json::Number;
+using json::Reader;
+using json::Syntax;
+
+std::string_view scalar_expecting(Tag tag) {
+    switch (tag) {
+    case Tag::Text: return "a string";
+    case Tag::Path: return "path string";
+    case Tag::Bool: return "a boolean";
+    case Tag::U8: return "u8";
+    case Tag::U16: return "u16";
+    case Tag::U32: return "u32";
+    case Tag::U64: return "u64";
+    case Tag::Usize: return "usize";
+    case Tag::I32: return "i32";
+    case Tag::F32: return "f32";
+    case Tag::F64: return "f64";
+    case Tag::Ipv4: return "IPv4 address";
+    case Tag::Unit: return "unit";
+    case Tag::List:
+    case Tag::Set: return "a sequence";
+    case Tag::Map: return "a map";
+    default: return {};
+    }
+}
+
+std::string Record::expecting() const {
+    std::string out(prefix);
+    out += ' ';
+    out += name;
+    return out;
+}
+
+std::string Record::array_expecting() const {
+    std::string out = expecting();
+    out += " with ";
+    out += std::to_string(count);
+    out += count == 1 ? " element" : " elements";
+    return out;
+}
+
+namespace {
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+bool equal_fold(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Before each element of an array: 1 when an element starts at the cursor,
+// 0 at the closing "]" (not consumed), -1 on failure.
+int next_element(Reader& r, bool& first) {
+    int c = r.skip_ws();
+    if (c == ']') return 0;
+    if (!first) {
+        if (c != ',') return r.fail_next(c < 0 ? Syntax::EofList : Syntax::ExpectedListCommaOrEnd), -1;
+        r.bump();
+        c = r.skip_ws();
+        if (c == ']') return r.fail_next(Syntax::TrailingComma), -1;
+        if (c < 0) return r.fail_next(Syntax::EofValue), -1;
+    } else if (c < 0) {
+        return r.fail_next(Syntax::EofList), -1;
+    }
+    first = false;
+    return 1;
+}
+
+// Before each member of an object: 1 when a member name starts (its opening
+// quote is consumed), 0 at the closing "}" (not consumed), -1 on failure.
+int next_member(Reader& r, bool& first) {
+    int c = r.skip_ws();
+    if (c == '}') return 0;
+    if (!first) {
+        if (c != ',') return r.fail_next(c < 0 ? Syntax::EofObject : Syntax::ExpectedObjectCommaOrEnd), -1;
+        r.bump();
+        c = r.skip_ws();
+        if (c == '}') return r.fail_next(Syntax::TrailingComma), -1;
+        if (c < 0) return r.fail_next(Syntax::EofValue), -1;
+    } else if (c < 0) {
+        return r.fail_next(Syntax::EofObject), -1;
+    }
+    first = false;
+    if (c != '"') return r.fail_next(Syntax::KeyMustBeString), -1;
+    r.bump();
+    return 1;
+}
+
+bool read_integer(Reader& r, Tag tag) {
+    const int c = r.skip_ws();
+    if (c < 0) return r.fail_next(Syntax::EofValue);
+    if (c != '-' && !is_digit(c)) return r.invalid_type_here(scalar_expecting(tag));
+    Number n;
+    if (!r.read_number(n)) return false;
+    std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+    switch (tag) {
+    case Tag::U8: max = 0xFF; break;
+    case Tag::U16: max = 0xFFFF; break;
+    case Tag::U32: max = 0xFFFFFFFF; break;
+    case Tag::I32: max = 0x7FFFFFFF; break;
+    default: break;
+    }
+    switch (n.cls) {
+    case Number::Class::Unsigned:
+        if (n.u <= max) {
+            r.last_integer = static_cast<std::int64_t>(n.u);
+            return true;
+        }
+        break;
+    case Number::Class::Signed:
+        if (tag == Tag::I32 && n.i >= std::numeric_limits<std::int32_t>::min()) {
+            r.last_integer = n.i;
+            return true;
+        }
+        break;
+    case Number::Class::Float:
+        return r.fail_now(json::invalid_type(Found::number(n), scalar_expecting(tag)));
+    }
+    return r.fail_now(json::invalid_value(Found::number(n), scalar_expecting(tag)));
+}
+
+bool read_float(Reader& r, Tag tag) {
+    const int c = r.skip_ws();
+    if (c < 0) return r.fail_next(Syntax::EofValue);
+    if (c != '-' && !is_digit(c)) return r.invalid_type_here(scalar_expecting(tag));
+    Number n;
+    return r.read_number(n);
+}
+
+// Four decimal numbers from 0 to 255 joined by single dots, without signs or
+// leading zeros, at most 15 bytes.
+bool is_ipv4(std::string_view s) {
+    if (s.size() > 15) return false;
+    std::size_t i = 0;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) {
+            if (i >= s.size() || s[i] != '.') return false;
+            ++i;
+        }
+        const std::size_t start = i;
+        unsigned value = 0;
+        while (i < s.size() && is_digit(s[i]) && i - start < 3) value = value * 10 + static_cast<unsigned>(s[i++] - '0');
+        const std::size_t digits = i - start;
+        if (digits == 0 || value > 255 || (digits > 1 && s[start] == '0')) return false;
+    }
+    return i == s.size();
+}
+
+bool read_text(Reader& r, Tag tag) {
+    const int c = r.skip_ws();
+    if (c < 0) return r.fail_next(Syntax::EofValue);
+    if (c != '"') return r.invalid_type_here(scalar_expecting(tag));
+    r.bump();
+    if (!r.read_string(r.last_text)) return false;
+    if (tag == Tag::Ipv4 && !is_ipv4(r.last_text)) return r.fail_now("invalid IPv4 address syntax");
+    return true;
+}
+
+bool read_bool(Reader& r) {
+    const int c = r.skip_ws();
+    if (c == 't') {
+        r.bump();
+        return r.parse_ident("rue");
+    }
+    if (c == 'f') {
+        r.bump();
+        return r.parse_ident("alse");
+    }
+    if (c < 0) return r.fail_next(Syntax::EofValue);
+    return r.invalid_type_here("a boolean");
+}
+
+bool read_unit(Reader& r) {
+    const int c = r.skip_ws();
+    if (c < 0) return r.fail_next(Syntax::EofValue);
+    if (c == 'n') {
+        r.bump();
+        return r.parse_ident("ull");
+    }
+    return r.invalid_type_here("unit");
+}
+
+bool read_list(Reader& r, const Kind& element, std::string_view expecting) {
+    const int c = r.skip_ws();
+    if (c < 0) return r.fail_next(Syntax::EofValue);
+    if (c != '[') return r.invalid_type_here(expecting);
+    if (!r.enter()) return false;
+    r.bump();
+    bool first = true;
+    for (;;) {
+        const int e = next_element(r, first);
+        if (e == 0) break;
+        if (e < 0 || !read_kind(r, element)) {
+            r.leave();
+            r.close_seq_after_error();
+            return false;
+        }
+    }
+    r.leave();
+    return r.end_seq();
+}
+
+bool read_map(Reader& r, const Kind& value) {
+    const int c = r.skip_ws();
+    if (c < 0) return r.fail_next(Syntax::EofValue);
+    if (c != '{') return r.invalid_type_here("a map");
+    if (!r.enter()) return false;
+    r.bump();
+    bool first = true;
+    for (;;) {
+        const int m = next_member(r, first);
+        if (m == 0) break;
+        if (m < 0 || !r.skip_string() || !r.parse_colon() || !read_kind(r, value)) {
+            r.leave();
+            r.close_map_after_error();
+            return false;
+        }
+    }
+    r.leave();
+    return r.end_map();
+}
+
+// Member names are short: a plain loop beats a call to memcmp.
+inline bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+std::size_t find_field(const Record& rec, std::string_view name, std::size_t hint) {
+    // Members mostly come in declared order: try the one after the last.
+    if (hint < rec.count && same_name(rec.fields[hint].name, name)) return hint;
+    for (std::size_t i = 0; i < rec.count; ++i)
+        if (same_name(rec.fields[i].name, name)) return i;
+    return rec.count;
+}
+
+bool read_record_object(Reader& r, const Record& rec, const FieldSink* sink) {
+    static_assert(sizeof(std::uint64_t) * 8 * 2 >= 128);
+    if (!r.enter()) return false;
+    r.bump();
+    std::uint64_t seen[2] = {0, 0};
+    std::size_t hint = 0;
+    bool first = true;
+    bool ok = true;
+    for (;;) {
+        const int m = next_member(r, first);
+        if (m == 0) break;
+        std::string_view name;
+        if (m < 0 || !r.read_string(name)) {
+            ok = false;
+            break;
+        }
+        const std::size_t i = find_field(rec, name, hint);
+        if (i == rec.count) {
+            if (!r.parse_colon() || !r.skip_value()) {
+                ok = false;
+                break;
+            }
+            continue;
+        }
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        if (seen[i / 64] & bit) {
+            ok = r.fail_later(json::duplicate_field(rec.fields[i].name));
+            break;
+        }
+        seen[i / 64] |= bit;
+        hint = i + 1;
+        if (!r.parse_colon()) {
+            ok = false;
+            break;
+        }
+        if (sink == nullptr) {
+            if (!read_kind(r, *rec.fields[i].kind)) {
+                ok = false;
+                break;
+            }
+        } else {
+            r.skip_ws();
+            const std::size_t begin = r.index();
+            if (!read_kind(r, *rec.fields[i].kind)) {
+                ok = false;
+                break;
+            }
+            sink->on_field(sink->context, i, r, begin);
+        }
+    }
+    if (ok) {
+        for (std::size_t i = 0; i < rec.count; ++i) {
+            if (is_required(rec.fields[i]) && !(seen[i / 64] >> (i % 64) & 1u)) {
+                ok = r.fail_later(json::missing_field(rec.fields[i].name));
+                break;
+            }
+        }
+    }
+    r.leave();
+    if (!ok) {
+        r.close_map_after_error();
+        return false;
+    }
+    return r.end_map();
+}
+
+bool read_record_array(Reader& r, const Record& rec, const FieldSink* sink) {
+    if (!r.enter()) return false;
+    r.bump();
+    bool first = true;
+    bool ok = true;
+    for (std::size_t i = 0; i < rec.count; ++i) {
+        const int e = next_element(r, first);
+        if (e == 0) {
+            ok = r.fail_later(json::invalid_length(i, rec.array_expecting()));
+            break;
+        }
+        if (e < 0) {
+            ok = false;
+            break;
+        }
+        const std::size_t begin = r.index();
+        if (!read_kind(r, *rec.fields[i].kind)) {
+            ok = false;
+            break;
+        }
+        if (sink != nullptr) sink->on_field(sink->context, i, r, begin);
+    }
+    r.leave();
+    if (!ok) {
+        r.close_seq_after_error();
+        return false;
+    }
+    return r.end_seq();
+}
+
+// A variant name: a string compared with the names (a string for the bare
+// form, or the member name of the one-member object form). Gives the index.
+bool read_variant_name(Reader& r, const std::string_view* names, std::size_t count, bool fold_case,
+                       std::size_t& index) {
+    std::string_view name;
+    if (!r.read_string(name)) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (fold_case ? equal_fold(names[i], name) : names[i] == name) {
+            index = i;
+            return true;
+        }
+    }
+    return r.fail_now(json::unknown_variant(name, names, count));
+}
+
+// The name right after the "{" of the one-member object form, then ":".
+bool read_variant_member(Reader& r, const std::string_view* names, std::size_t count, bool fold_case,
+                         std::string_view identifier_expecting, std::size_t& index) {
+    const int c = r.skip_ws();
+    if (c < 0) return r.fail_next(Syntax::EofValue);
+    if (c != '"') return r.invalid_type_here(identifier_expecting);
+    r.bump();
+    return read_variant_name(r, names, count, fold_case, index) && r.parse_colon();
+}
+
+// The "}" that closes a one-member object form; its failures name the place
+// before the offending byte.
+bool close_variant_object(Reader& r) {
+    const int c = r.skip_ws();
+    if (c == '}') {
+        r.bump();
+        return true;
+    }
+    return r.fail_here(c < 0 ? Syntax::EofObject : Syntax::ExpectedValue);
+}
+
+bool read_enum(Reader& r, const Enumeration& e) {
+    const int c = r.skip_ws();
+    if (c < 0) return r.fail_next(Syntax::EofValue);
+    std::size_t index = 0;
+    if (c == '"') {
+        r.bump();
+        return read_variant_name(r, e.names, e.count, e.fold_case, index);
+    }
+    if (c != '{') return r.fail_next(Syntax::ExpectedValue);
+    if (!r.enter()) return false;
+    r.bump();
+    if (!read_variant_member(r, e.names, e.count, e.fold_case, e.identifier_expecting, index) || !read_unit(r))
+        return false;
+    r.leave();
+    return close_variant_object(r);
+}
+
+bool read_union(Reader& r, const Union& u) {
+    const int c = r.skip_ws();
+    if (c < 0) return r.fail_next(Syntax::EofValue);
+    std::size_t index = 0;
+    if (c == '"') {
+        r.bump();
+        if (!read_variant_name(r, u.tags, u.count, false, index)) return false;
+        // Every variant has fields, so a bare name never fits; the enclosing
+        // container gives this error its place.
+        return r.fail_later(json::invalid_type(Found::of(Found::Kind::UnitVariant), "struct variant"));
+    }
+    if (c != '{') return r.fail_next(Syntax::ExpectedValue);
+    if (!r.enter()) return false;
+    r.bump();
+    if (!read_variant_member(r, u.tags, u.count, false, u.identifier_expecting, index) ||
+        !read_record(r, *u.records[index], nullptr))
+        return false;
+    r.leave();
+    return close_variant_object(r);
+}
+
+}  // namespace
+
+bool read_record(Reader& r, const Record& rec, const FieldSink* sink) {
+    const int c = r.skip_ws();
+    if (c == '{') return read_record_object(r, rec, sink);
+    if (c == '[') return read_record_array(r, rec, sink);
+    if (c < 0) return r.fail_next(Syntax::EofValue);
+    return r.invalid_type_here(rec.expecting());
+}
+
+bool read_kind(Reader& r, const Kind& kind) {
+    switch (kind.tag) {
+    case Tag::Text:
+    case Tag::Path:
+    case Tag::Ipv4: return read_text(r, kind.tag);
+    case Tag::Bool: return read_bool(r);
+    case Tag::U8:
+    case Tag::U16:
+    case Tag::U32:
+    case Tag::U64:
+    case Tag::Usize:
+    case Tag::I32: return read_integer(r, kind.tag);
+    case Tag::F32:
+    case Tag::F64: return read_float(r, kind.tag);
+    case Tag::Any: return r.read_any();
+    case Tag::Unit: return read_unit(r);
+    case Tag::Optional:
+        if (r.skip_ws() == 'n') {
+            r.bump();
+            return r.parse_ident("ull");
+        }
+        return read_kind(r, *kind.inner);
+    case Tag::List:
+    case Tag::Set: return read_list(r, *kind.inner, "a sequence");
+    case Tag::Map: return read_map(r, *kind.inner);
+    case Tag::Record: return read_record(r, *kind.record, nullptr);
+    case Tag::Enum: return read_enum(r, *kind.enumeration);
+    case Tag::Union: return read_union(r, *kind.variants);
+    }
+    return false;
+}
+
+}  // namespace tov::schema

@@ -1,0 +1,64 @@
+// The result schema of every method: the rows of results.def, JSON null for
+// the methods whose result is null, and any JSON value for a typed result
+// whose row is not there yet.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "messages/envelope.hpp"
+#include "messages/method.hpp"
+#include "messages/schema.hpp"
+#include "messages/shared_objects.hpp"
+
+namespace tov::schema {
+
+// Each method's result type name, so that a row can claim it by its name.
+namespace result_tag {
+#define METHOD(name, Camel, Record, result) struct Camel;
+#include "messages/methods.def"
+#undef METHOD
+}  // namespace result_tag
+
+// A method's declared result: the overload that a row adds, or none.
+constexpr const Kind* declared_result(const void*) { return nullptr; }
+
+#define TOV_DECLARE_RESULT(Name, kind)                                        \
+    namespace result_tag {                                                    \
+    struct Name;                                                              \
+    }                                                                         \
+    constexpr const Kind* declared_result(result_tag::Name*) { return &(kind); }
+
+#define RECORD(Name, ...) TOV_RECORD(Name, __VA_ARGS__) TOV_DECLARE_RESULT(Name, k##Name)
+#define RESULT(Name, kind) TOV_DECLARE_RESULT(Name, kind)
+#define ENUM(Name, ...) TOV_ENUM(Name, __VA_ARGS__)
+#include "replies/results.def"
+#undef ENUM
+#undef RESULT
+#undef RECORD
+
+}  // namespace tov::schema
+
+namespace tov::replies {
+
+namespace detail {
+constexpr const schema::Kind* result_or_any(const schema::Kind* declared) {
+    return declared != nullptr ? declared : &schema::kAny;
+}
+}  // namespace detail
+
+inline constexpr std::array<const schema::Kind*, kMethodCount> kResultSchemas = {
+#define METHOD(name, Camel, Record, result)                                                      \
+    std::string_view(#result) == "null_result"                                                    \
+        ? &schema::kUnit                                                                          \
+        : detail::result_or_any(schema::declared_result(static_cast<schema::result_tag::Camel*>(nullptr))),
+#include "messages/methods.def"
+#undef METHOD
+};
+
+constexpr const schema::Kind& result_schema(Method m) { return *kResultSchemas[static_cast<std::size_t>(m)]; }
+
+// The reply validation of one method: the envelope with its result schema.
+Result<Response, ReaderError> read_reply(Method m, std::string_view body);
+
+}  // namespace tov::replies

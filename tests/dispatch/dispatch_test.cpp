@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "cli/src/rpc/dispatch.hpp"
+#include "harness/daemon.hpp"
+#include "harness/process.hpp"
+
+namespace tov::test {
+namespace {
+
+struct Capture final : rpc::DispatchOutput {
+    std::string err_text, out_text;
+    void err(std::string_view t) override { err_text += t; }
+    void out(std::string_view t) override { out_text += t; }
+};
+
+config::Config make_config(std::string url) {
+    config::Config c;
+    c.rarodozad = std::move(url);
+    c.id = Id::str("tovarine-cli");
+    c.confirm_no_tls_auth = true;
+    return c;
+}
+
+MethodCall no_params(Method m) { return MethodCall{m, params::NoParams{}}; }
+
+struct Run {
+    int code;
+    std::string err;
+    std::string out;
+};
+
+Run run(config::Config c, MethodCall call, bool debug = false, bool dry_run = false) {
+    Capture cap;
+    int code = rpc::run_method_request(std::move(c), debug || dry_run, dry_run, std::move(call), cap);
+    return {code, cap.err_text, cap.out_text};
+}
+
+const std::string kBar = "=================================================> ";
+
+// ---- the configuration block ---------------------------------------------
+
+TEST(ConfigBlock, Forms) {
+    struct Case {
+        std::function<void(config::Config&)> set;
+        std::string block;
+    };
+    const Case cases[] = {
+        {[](config::Config& c) { c.timeout = config::Duration{2, 500000000}; },
+         "\n" + kBar + "Config\n{\n  \"rarodozad\": \"http://127.0.0.1:18425\",\n  \"timeout\": {\n    \"secs\": 2,\n"
+         "    \"nanos\": 500000000\n  },\n  \"id\": \"tovarine-cli\",\n  \"authorization\": null,\n  \"proxy\": null,\n"
+         "  \"confirm_no_tls_auth\": true\n}\n\n"},
+        {[](config::Config& c) {
+             c.timeout = config::Duration{3, 0};
+             c.id = Id::num(42);
+             c.confirm_no_tls_auth = false;
+         },
+         "\n" + kBar + "Config\n{\n  \"rarodozad\": \"http://127.0.0.1:18425\",\n  \"timeout\": {\n    \"secs\": 3,\n"
+         "    \"nanos\": 0\n  },\n  \"id\": 42,\n  \"authorization\": null,\n  \"proxy\": null,\n"
+         "  \"confirm_no_tls_auth\": false\n}\n\n"},
+        {[](config::Config& c) {
+             c.id = Id::null();
+             c.rarodozad = "http://a\"b\\c\x01";
+         },
+         "\n" + kBar + "Config\n{\n  \"rarodozad\": \"http://a\\\"b\\\\c\\u0001\",\n  \"timeout\": null,\n  \"id\": null,\n"
+         "  \"authorization\": null,\n  \"proxy\": null,\n  \"confirm_no_tls_auth\": true\n}\n\n"},
+        {[](config::Config& c) {
+             c.authorization.emplace("Basic dXNlcjpzZWNyZXQ=");
+             c.proxy = config::Proxy{"socks5://user:secret@127.0.0.1:1080", {}};
+         },
+         "\n" + kBar + "Config\n{\n  \"rarodozad\": \"http://127.0.0.1:18425\",\n  \"timeout\": null,\n"
+         "  \"id\": \"tovarine-cli\",\n  \"authorization\": \"********\",\n"
+         "  \"proxy\": \"socks5://user:********@127.0.0.1:1080\",\n  \"confirm_no_tls_auth\": true\n}\n\n"},
+        {[](config::Config& c) { c.proxy = config::Proxy{"http://proxy:3128", {}}; },
+         "\n" + kBar + "Config\n{\n  \"rarodozad\": \"http://127.0.0.1:18425\",\n  \"timeout\": null,\n"
+         "  \"id\": \"tovarine-cli\",\n  \"authorization\": null,\n  \"proxy\": \"http://proxy:3128\",\n"
+         "  \"confirm_no_tls_auth\": true\n}\n\n"},
+    };
+    for (const auto& c : cases) {
+        config::Config cfg = make_config("http://127.0.0.1:18425");
+        c.set(cfg);
+        EXPECT_EQ(rpc::config_block(cfg), c.block);
+    }
+}
+
+// ---- the sequence ---------------------------------------------------------
+
+const std::string kReply = R"({"jsonrpc":"2.0","result":{"any":"thing"},"id":"tovarine-cli"})";
+const std::string kNullReply = R"({"jsonrpc":"2.0","result":null,"id":"tovarine-cli"})";
+
+std::string ok_reply(std::string_view body) { return raw_reply("HTTP/1.1 200 OK", {"Content-Type: application/json"}, body); }
+
+TEST(Dispatch, ReplyIsPrintedUnchanged) {
+    StandInDaemon d({reply_with(ok_reply(kReply))});
+    auto r = run(make_config(d.url()), no_params(Method::state_audio));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, kReply + "\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(d.requests().at(0).body, R"({"jsonrpc":"2.0","method":"state_audio","id":"tovarine-cli"})");
+}
+
+TEST(Dispatch, DebugShowsEveryBlockInOrder) {
+    StandInDaemon d({reply_with(ok_reply(kReply))});
+    auto r = run(make_config(d.url()), no_params(Method::state_audio), true);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, kReply + "\n");
+    EXPECT_EQ(r.err, "\n" + kBar + "Config\n{\n  \"rarodozad\": \"" + d.url() +
+                         "\",\n  \"timeout\": null,\n  \"id\": \"tovarine-cli\",\n  \"authorization\": null,\n"
+                         "  \"proxy\": null,\n  \"confirm_no_tls_auth\": true\n}\n\n" +
+                         kBar + "Request\n{\n  \"jsonrpc\": \"2.0\",\n  \"method\": \"state_audio\",\n"
+                         "  \"id\": \"tovarine-cli\"\n}\n\n" +
+                         kBar + "Response Info\n{\n  \"content-type\": \"application/json\",\n  \"content-length\": \"" +
+                         std::to_string(kReply.size()) + "\",\n  \"status\": \"200\",\n  \"status-text\": \"OK\",\n"
+                         "  \"url\": \"" + d.url() + "/\"\n}\n\n" +
+                         kBar + "Response\n");
+}
+
+TEST(Dispatch, DryRunSendsNothing) {
+    StandInDaemon d;
+    auto r = run(make_config(d.url()), no_params(Method::state_audio), true, true);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.ends_with(kBar + "Request\n{\n  \"jsonrpc\": \"2.0\",\n  \"method\": \"state_audio\",\n"
+                                       "  \"id\": \"tovarine-cli\"\n}\n\n" + kBar + "Aborting due to dry run\n"))
+        << r.err;
+    EXPECT_EQ(d.connections(), 0u);
+}
+
+TEST(Dispatch, Outcomes) {
+    struct Case {
+        std::string raw;
+        Method method;
+        bool debug;
+        int code;
+        std::string out;
+        std::string err_tail;  // how standard error ends
+    };
+    const std::string html = "<html>oops</html>";
+    const Case cases[] = {
+        {ok_reply(R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"no"},"id":"other"})"), Method::state_audio,
+         false, 0, R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"no"},"id":"other"})" "\n", ""},
+        {ok_reply(R"({"jsonrpc":"2.0","result":1})"), Method::state_audio, false, 0, R"({"jsonrpc":"2.0","result":1})" "\n", ""},
+        {ok_reply(kNullReply + "\n"), Method::next, false, 0, kNullReply + "\n\n", ""},
+        {ok_reply(kReply), Method::next, false, 1, "", "tovarine-cli error: invalid type: map, expected unit at line 1 column 26\n"},
+        {ok_reply(html), Method::state_audio, false, 1, "", "tovarine-cli error: expected value at line 1 column 1\n"},
+        {ok_reply(html), Method::state_audio, true, 1, "",
+         kBar + "Response\n" + kBar + "Error Response\n" + html + "\ntovarine-cli error: expected value at line 1 column 1\n"},
+        {"HTTP/1.1 204 No Content\r\n\r\n", Method::state_audio, false, 1, "",
+         "tovarine-cli error: EOF while parsing a value at line 1 column 0\n"},
+        {ok_reply("[" + kReply + "]"), Method::state_audio, false, 1, "", ""},
+        {ok_reply(kReply + " x"), Method::state_audio, false, 1, "", "tovarine-cli error: trailing characters at line 1 column 64\n"},
+        {ok_reply("\xEF\xBB\xBF" + kReply), Method::state_audio, false, 1, "", "tovarine-cli error: expected value at line 1 column 1\n"},
+        {raw_reply("HTTP/1.1 404 Not Found", {}, "gone"), Method::state_audio, true, 1, "", "/: status code 404\n"},
+        {raw_reply("HTTP/1.1 200 OK", {"Content-Length: 99"}, "{"), Method::state_audio, true, 1, "",
+         "\"\n}\n\ntovarine-cli error: response body closed before all bytes were read\n"},
+    };
+    for (const auto& c : cases) {
+        StandInDaemon d({reply_with(c.raw)});
+        auto r = run(make_config(d.url()), no_params(c.method), c.debug);
+        EXPECT_EQ(r.code, c.code) << c.raw;
+        EXPECT_EQ(r.out, c.out) << c.raw;
+        EXPECT_TRUE(r.err.ends_with(c.err_tail)) << c.raw << "\n---\n" << r.err;
+        if (c.code == 1 && c.err_tail.find("status code") != std::string::npos) {
+            EXPECT_EQ(r.err.find("Response Info"), std::string::npos);
+        }
+    }
+}
+
+TEST(Dispatch, InvalidUtf8PathEndsTheRunBeforeAnything) {
+    for (bool debug : {false, true}) {
+        StandInDaemon d;
+        params::CollectionNew rec;
+        rec.paths = params::Paths{"/music/ok", "/music/bad\xFF"};
+        auto r = run(make_config(d.url()), MethodCall{Method::collection_new, rec}, debug);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.ends_with("}\n\ntovarine-cli error: path contains invalid UTF-8 characters\n") ||
+                    r.err == "tovarine-cli error: path contains invalid UTF-8 characters\n")
+            << r.err;
+        EXPECT_EQ(r.err.find("Request\n"), std::string::npos);
+        EXPECT_EQ(d.connections(), 0u);
+    }
+}
+
+TEST(Dispatch, AuthorizationTravelsOnlyInTheHeader) {
+    StandInDaemon d({reply_with(ok_reply(kReply))});
+    config::Config c = make_config(d.url());
+    c.authorization.emplace("Basic dXNlcjpzZWNyZXQ=");
+    auto r = run(std::move(c), no_params(Method::state_audio), true);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err.find("dXNlcjpzZWNyZXQ="), std::string::npos);
+    const auto head = d.requests().at(0).head;
+    EXPECT_NE(head.find("\r\nAccept: */*\r\nauthorization: Basic dXNlcjpzZWNyZXQ=\r\nContent-Type: application/json\r\n"),
+              std::string::npos)
+        << head;
+}
+
+// ---- one row per method ---------------------------------------------------
+
+struct Row {
+    Method method;
+    bool has_params;
+    bool null_result;
+    MethodCall call;
+};
+
+template <std::size_t... I>
+std::vector<Row> all_rows(std::index_sequence<I...>) {
+    return {Row{static_cast<Method>(I), !std::is_same_v<RecordOf_t<static_cast<Method>(I)>, params::NoParams>,
+                method_has_null_result(static_cast<Method>(I)),
+                MethodCall{static_cast<Method>(I), RecordOf_t<static_cast<Method>(I)>{}}}...};
+}
+
+TEST(MethodTable, EveryRowSendsItsOwnMethodAndParams) {
+    auto rows = all_rows(std::make_index_sequence<kMethodCount>{});
+    ASSERT_EQ(rows.size(), 109u);
+    std::size_t with_params = 0, nulls = 0;
+    for (auto& row : rows) {
+        with_params += row.has_params;
+        nulls += row.null_result;
+        const std::string name(method_name(row.method));
+        auto r = run(make_config("http://127.0.0.1:1"), row.call, true, true);
+        EXPECT_EQ(r.code, 0) << name;
+        EXPECT_NE(r.err.find("  \"method\": \"" + name + "\",\n"), std::string::npos) << name;
+        EXPECT_EQ(r.err.find("\"params\": ") != std::string::npos, row.has_params) << name;
+    }
+    EXPECT_EQ(with_params, 64u);
+    EXPECT_EQ(nulls, 17u);
+}
+
+TEST(MethodTable, NullResultRowsAcceptOnlyNull) {
+    for (auto& row : all_rows(std::make_index_sequence<kMethodCount>{})) {
+        if (!row.null_result) continue;
+        const std::string name(method_name(row.method));
+        {
+            StandInDaemon d({reply_with(ok_reply(kNullReply))});
+            auto call = row.call;
+            EXPECT_EQ(run(make_config(d.url()), std::move(call)).code, 0) << name;
+            EXPECT_NE(d.requests().at(0).body.find("\"method\":\"" + name + "\""), std::string::npos) << name;
+        }
+        {
+            StandInDaemon d({reply_with(ok_reply(R"({"jsonrpc":"2.0","result":0,"id":"tovarine-cli"})"))});
+            auto call = row.call;
+            EXPECT_EQ(run(make_config(d.url()), std::move(call)).code, 1) << name;
+        }
+    }
+}
+
+// ---- the whole program ------------------------------------------------------
+
+TEST(DispatchProgram, StateAudioAgainstTheStandIn) {
+    StandInDaemon d({reply_with(ok_reply(kReply))});
+    auto r = run_program({"--rarodozad", d.url(), "state_audio"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, kReply + "\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(DispatchProgram, FailedStdoutWriteIsAnInternalFailure) {
+    StandInDaemon d({reply_with(ok_reply(kReply))});
+    RunOptions o;
+    o.stdout_mode = StreamMode::DevFull;
+    auto r = run_program({"--rarodozad", d.url(), "state_audio"}, o);
+    EXPECT_EQ(r.exit_code, 101);
+    EXPECT_NE(r.err.find("failed printing to stdout: "), std::string::npos) << r.err;
+}
+
+TEST(DispatchProgram, TransportFailureLine) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(closed_port());
+    auto r = run_program({"--rarodozad", url, "state_audio"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tovarine-cli error: " + url + "/: Connection Failed: Connect error: Connection refused (os error 111)\n");
+}
+
+}  // namespace
+}  // namespace tov::test

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "cli/src/rpc/debug_blocks.hpp"
+#include "http/http_test_support.hpp"
+
+namespace tov::test {
+namespace {
+
+TEST(DebugBlocks, Banners) {
+    EXPECT_EQ(rpc::banner(rpc::DebugTitle::Response), "=================================================> Response\n");
+    EXPECT_EQ(rpc::banner(rpc::DebugTitle::Response).size(), 60u);
+    EXPECT_EQ(rpc::banner(rpc::DebugTitle::ErrorResponse).size(), 66u);
+    EXPECT_EQ(rpc::banner(rpc::DebugTitle::DryRun),
+              "=================================================> Aborting due to dry run\n");
+    EXPECT_EQ(rpc::error_response_block("<html>"),
+              "=================================================> Error Response\n<html>\n");
+}
+
+TEST(DebugBlocks, RequestBlock) {
+    EXPECT_EQ(rpc::request_block("{\n  \"jsonrpc\": \"2.0\",\n  \"method\": \"state_audio\",\n  \"id\": \"tovarine-cli\"\n}"),
+              "=================================================> Request\n"
+              "{\n"
+              "  \"jsonrpc\": \"2.0\",\n"
+              "  \"method\": \"state_audio\",\n"
+              "  \"id\": \"tovarine-cli\"\n"
+              "}\n"
+              "\n");
+}
+
+std::string info_for(std::string raw_head) {
+    StandInDaemon d({reply_with(std::move(raw_head))});
+    auto r = post(d.url());
+    if (!r) return r.error().display();
+    std::string block = rpc::response_info_block(r.value());
+    const std::string url = d.url() + "/";
+    for (std::size_t p; (p = block.find(url)) != std::string::npos;) block.replace(p, url.size(), "{url}");
+    return block;
+}
+
+TEST(DebugBlocks, ResponseInfo) {
+    struct Case {
+        std::string head;
+        std::string block;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 0\r\n\r\n",
+         "=================================================> Response Info\n"
+         "{\n"
+         "  \"content-type\": \"application/json\",\n"
+         "  \"content-length\": \"0\",\n"
+         "  \"status\": \"200\",\n"
+         "  \"status-text\": \"OK\",\n"
+         "  \"url\": \"{url}\"\n"
+         "}\n"
+         "\n"},
+        {"HTTP/1.1 200\r\n\r\n",
+         "=================================================> Response Info\n"
+         "{\n"
+         "  \"status\": \"200\",\n"
+         "  \"status-text\": \"\",\n"
+         "  \"url\": \"{url}\"\n"
+         "}\n"
+         "\n"},
+        {"HTTP/1.1 099 Low\r\nETag: \"abc\"\r\nServer: Caf\xC3\xA9\r\nX-B: \ta\tb \r\n\r\n",
+         "=================================================> Response Info\n"
+         "{\n"
+         "  \"etag\": \"\"abc\"\",\n"
+         "  \"server\": \"\",\n"
+         "  \"x-b\": \"a\tb\",\n"
+         "  \"status\": \"99\",\n"
+         "  \"status-text\": \"Low\",\n"
+         "  \"url\": \"{url}\"\n"
+         "}\n"
+         "\n"},
+        {"HTTP/1.1 200 O\x1b[2JK\x07\tnow\x7f\r\n\r\n",
+         "=================================================> Response Info\n"
+         "{\n"
+         "  \"status\": \"200\",\n"
+         "  \"status-text\": \"O\\u001b[2JK\\u0007\tnow\\u007f\",\n"
+         "  \"url\": \"{url}\"\n"
+         "}\n"
+         "\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(info_for(c.head), c.block) << c.head;
+}
+
+}  // namespace
+}  // namespace tov::test

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <thread>
+
+#include "http/http_test_support.hpp"
+
+namespace tov::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The text of a send that one scripted connection answers.
+std::string failure_for(ConnectionScript script, std::shared_ptr<rpc::HttpAgent> agent = make_agent()) {
+    StandInDaemon d({std::move(script)});
+    std::string text = send_error(d.url(), std::move(agent));
+    // {url} stands for the daemon's serialised URL.
+    const std::string url = d.url() + "/";
+    for (std::size_t p; (p = text.find(url)) != std::string::npos;) text.replace(p, url.size(), "{url}");
+    return text;
+}
+
+struct FailureCase {
+    std::string raw;  // what the daemon answers; the connection then closes
+    std::string_view text;
+};
+
+TEST(SendFailure, ReplyHeadRows) {
+    const FailureCase cases[] = {
+        {"", "{url}: Network Error: Unexpected EOF"},
+        {"HTTP/1.1 200 OK",
+         "{url}: Network Error: Header field didn't end with \\n: "
+         "[72, 84, 84, 80, 47, 49, 46, 49, 32, 50, 48, 48, 32, 79, 75]"},
+        {"HTTP/1.1 200 OK\r\nA: 1\r\n", "{url}: Network Error: Unexpected EOF"},
+        {"HTTP/1.1 abc OK\r\n\r\n", "{url}: Bad Status: unable to parse status as u16 (abc)"},
+        {"HTTP/1.1 -99 OK\r\n\r\n", "{url}: Bad Status: unable to parse status as u16 (-99)"},
+        {"HTTP/1.1 20 OK\r\n\r\n", "{url}: Bad Status: Status code was wrong length"},
+        {"HTTP/1.1 2000\r\n\r\n", "{url}: Bad Status: Status code was wrong length"},
+        {"HTTP/2 200 OK\r\n\r\n", "{url}: Bad Status: HTTP version was wrong length"},
+        {"HTTP/1.1+200\r\n\r\n", "{url}: Bad Status: Wrong number of tokens in status line"},
+        {"HTTX/1.1 200 OK\r\n\r\n", "{url}: Bad Status: HTTP version did not start with HTTP/"},
+        {"HTTP/a.1 200 OK\r\n\r\n", "{url}: Bad Status: HTTP version did not match format"},
+        {"HTTP/1.1 200 \xC3\xA9\r\n\r\n", "{url}: Bad Status: Status line not ASCII"},
+        {"HTTP/1.1 200 OK\r\nX-Long: " + std::string(102400 - 8 - 1, 'a') + "\r\n\r\n",
+         "{url}: Network Error: header field longer than 102400 bytes"},
+        {"HTTP/1.1 401 Unauthorized\r\nContent-Length: 5\r\n\r\nnope!", "{url}: status code 401"},
+        {"HTTP/1.1 500 Internal Server Error\r\n\r\n", "{url}: status code 500"},
+        {"HTTP/1.1 302 Found\r\nLocation: ftp://h/x\r\n\r\n", "{url}: Unknown Scheme: unknown scheme 'ftp'"},
+        {"HTTP/1.1 302 Found\r\nLocation: test://h/x\r\n\r\n", "{url}: Unknown Scheme: unknown scheme test"},
+        {"HTTP/1.1 302 Found\r\nLocation: http://h:99999/\r\n\r\n",
+         "{url}: Bad URL: Bad redirection: http://h:99999/: invalid port number"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(failure_for(reply_with(c.raw)), c.text) << c.raw.substr(0, 40);
+}
+
+TEST(SendFailure, MoreThanHundredHeaders) {
+    std::string head = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < 101; ++i) head += "H" + std::to_string(i) + ": v\r\n";
+    EXPECT_EQ(failure_for(reply_with(head + "\r\n")), "{url}: Bad Header: more than 100 header fields in response");
+}
+
+TEST(SendFailure, ResetWhileReadingTheStatusLine) {
+    EXPECT_EQ(failure_for({Step::read_request(), Step::reset()}),
+              "{url}: Network Error: Network Error: Error encountered in the status line: "
+              "Connection reset by peer (os error 104)");
+}
+
+TEST(SendFailure, ResetWhileReadingAHeader) {
+    EXPECT_EQ(failure_for({Step::read_request(), Step::send("HTTP/1.1 200 OK\r\n"), Step::wait(50ms), Step::reset()}),
+              "{url}: Network Error: Network Error: Error encountered in a header: "
+              "Connection reset by peer (os error 104)");
+}
+
+TEST(SendFailure, TimeLimitWhileWaitingForTheHead) {
+    auto agent = make_agent(rpc::TimeLimit{0, 200'000'000});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(failure_for({Step::read_request(), Step::hang()}, agent),
+              "{url}: Network Error: Network Error: Error encountered in the status line: "
+              "Connection timed out (os error 110)");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
+}
+
+TEST(SendFailure, StatusErrorAfterRedirectNamesTheFirstUrl) {
+    StandInDaemon d;
+    d.add(reply_with(raw_reply("HTTP/1.1 301 Moved Permanently", {"Location: /x"}, "")));
+    d.add(reply_with(raw_reply("HTTP/1.1 404 Not Found", {}, "gone")));
+    EXPECT_EQ(send_error(d.url()), d.url() + "/x: status code 404 (redirected from " + d.url() + "/)");
+}
+
+TEST(SendFailure, FifthRedirectReply) {
+    StandInDaemon d;
+    for (int i = 1; i <= 5; ++i)
+        d.add(reply_with(raw_reply("HTTP/1.1 302 Found", {"Location: /r" + std::to_string(i)}, "")));
+    EXPECT_EQ(send_error(d.url()), d.url() + "/: Too Many Redirects: reached max redirects (5)");
+    EXPECT_EQ(d.requests().size(), 5u);
+}
+
+TEST(SendFailure, FifthRedirectReplyWithoutLocationToo) {
+    StandInDaemon d;
+    for (int i = 1; i <= 4; ++i)
+        d.add(reply_with(raw_reply("HTTP/1.1 302 Found", {"Location: /r" + std::to_string(i)}, "")));
+    d.add(reply_with(raw_reply("HTTP/1.1 302 Found", {}, "")));
+    EXPECT_EQ(send_error(d.url()), d.url() + "/: Too Many Redirects: reached max redirects (5)");
+}
+
+TEST(SendFailure, NothingListens) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(closed_port());
+    EXPECT_EQ(send_error(url), url + "/: Connection Failed: Connect error: Connection refused (os error 111)");
+}
+
+TEST(SendFailure, UnknownHostName) {
+    // The resolver's own text and code follow; they depend on the system.
+    const std::string text = send_error("http://nonexistent.invalid:18425");
+    EXPECT_EQ(text.rfind("http://nonexistent.invalid:18425/: Dns Failed: resolve dns name 'nonexistent.invalid:18425': ", 0), 0u)
+        << text;
+    EXPECT_NE(text.find(" (os error "), std::string::npos) << text;
+    EXPECT_EQ(text.back(), ')');
+}
+
+TEST(SendFailure, ConnectionSetUpLimit) {
+    SilentListener silent;
+    auto agent = make_agent(rpc::TimeLimit{0, 100'000'000});
+    agent->connect_limit = 300ms;  // stands for the 30 seconds
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(send_error(silent.url(), agent), silent.url() + "/: Connection Failed: Connect error: connection timed out");
+    // The shorter time limit does not cut the attempt short.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+}
+
+TEST(SendFailure, FoundBeforeAnyConnection) {
+    struct Case {
+        std::string url;
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::optional<rpc::TimeLimit> timeout;
+        std::string_view text;
+    };
+    const Case cases[] = {
+        {"http://", {}, {}, "Bad URL: failed to parse URL: EmptyHost: empty host"},
+        {"http://h:70000", {}, {}, "Bad URL: failed to parse URL: InvalidPort: invalid port number"},
+        {"/rpc", {}, {}, "Bad URL: failed to parse URL: RelativeUrlWithoutBase: relative URL without a base"},
+        {"http://h", {{"Bad Name", "v"}}, {}, "Bad Header: invalid header 'Bad Name: v'"},
+        {"http://h", {{"", "v"}}, {}, "Bad Header: invalid header ': v'"},
+        {"http://h", {{"X-A", "a\nb"}}, {}, "Bad Header: invalid header 'X-A: a\nb'"},
+        {"http://h", {{"X-A", "caf\xC3\xA9"}}, {}, "Bad Header: invalid header 'X-A: caf\xC3\xA9'"},
+        {"http://h", {{"X-A", "\xFF"}}, {}, "Bad Header: invalid header 'X-A: \xEF\xBF\xBD'"},
+        {"http://127.0.0.1:1", {}, rpc::TimeLimit{UINT64_MAX, 0}, "Network Error: Request deadline overflowed"},
+    };
+    for (const auto& c : cases) {
+        auto req = rpc::http_post(make_agent(c.timeout), c.url);
+        for (const auto& [n, v] : c.headers) rpc::http_set_header(req, n, v);
+        auto r = rpc::http_send(std::move(req), "{}");
+        ASSERT_FALSE(r) << c.url;
+        EXPECT_EQ(r.error().display(), c.text);
+    }
+}
+
+TEST(SendFailure, ScriptedRequestNeverReachesTheNetwork) {
+    StandInDaemon d;
+    auto req = rpc::http_post(make_agent(), d.url());
+    rpc::http_set_header(req, "Bad Name", "v");
+    ASSERT_FALSE(rpc::http_send(std::move(req), "{}"));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(d.connections(), 0u);
+}
+
+}  // namespace
+}  // namespace tov::test
