@@ -31,7 +31,7 @@ std::size_t width(std::string_view s) {
 void pad(std::string& out, std::size_t n) { out.append(n, ' '); }
 
 // The option as the list writes it after its indent: "-t, --timeout <SECONDS>",
-// "    --dry-run"; `plain_width` gets its width without the short part.
+// "    --dry-run".
 std::string option_spec(const ArgDef& arg, const Paint& paint) {
     std::string out;
     if (arg.short_flag) {
