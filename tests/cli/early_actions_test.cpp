@@ -104,15 +104,25 @@ TEST(EarlyActions, ResetConfig) {
     EXPECT_EQ(tov::test::read_file(f.file), tmpl);
 }
 
-TEST(EarlyActions, DocsReportsItsFailure) {
+// Whether the documentation can be opened depends on the machine; either
+// way the run ends in the action, with nothing sent and nothing deleted.
+void expect_docs_outcome(const tov::test::RunResult& r) {
+    EXPECT_EQ(r.out, "");
+    if (r.exit_code == 0) {
+        EXPECT_EQ(r.err, "");
+    } else {
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err.substr(0, 43), "tovarine-cli error: Could not create docs: ");
+        EXPECT_EQ(count_lines(r.err), 1u);
+    }
+}
+
+TEST(EarlyActions, Docs) {
     Folders f;
     f.make_both();
     for (const auto& args : std::vector<std::vector<std::string>>{{"--docs"}, {"--docs", "state_audio"}, {"--docs", "--delete"}}) {
-        auto r = f.run(args);
-        EXPECT_EQ(r.exit_code, 1);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.substr(0, 43), "tovarine-cli error: Could not create docs: ");
-        EXPECT_EQ(count_lines(r.err), 1u);
+        SCOPED_TRACE(args.back());
+        expect_docs_outcome(f.run(args));
     }
     // --delete lost to --docs.
     EXPECT_TRUE(path_exists(f.data + "/kept.txt"));
@@ -147,7 +157,6 @@ TEST(EarlyActions, Precedence) {
         {{"--delete", "--methods", "--path"}, f.config + "\n" + f.data + "\n", false},
         {{"--delete", "--docs", "--reset-config", "--methods"}, "", true},
         {{"--delete", "--docs", "--reset-config"}, "", false},
-        {{"--delete", "--docs"}, "tovarine-cli error: Could not create docs: ", false},
         // Configuration options and the method are ignored.
         {{"--timeout=-1", "--proxy", "bad", "--version", "state_audio"}, "tovarine-cli v1.0.0\n", false},
     };
@@ -166,6 +175,8 @@ TEST(EarlyActions, Precedence) {
     }
     // --reset-config did run in its row: the file is the template.
     EXPECT_TRUE(path_exists(f.file));
+    expect_docs_outcome(f.run({"--delete", "--docs"}));
+    EXPECT_TRUE(path_exists(f.data + "/kept.txt"));
 }
 
 TEST(EarlyActions, OnlyAfterASuccessfulParse) {
