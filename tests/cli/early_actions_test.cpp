@@ -179,6 +179,16 @@ TEST(EarlyActions, Precedence) {
     EXPECT_TRUE(path_exists(f.data + "/kept.txt"));
 }
 
+TEST(EarlyActions, AFailedWriteIsAnInternalFailure) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{"--methods"}, {"-h"}}) {
+        tov::test::RunOptions o;
+        o.stdout_mode = tov::test::StreamMode::DevFull;
+        auto r = run_program(args, o);
+        EXPECT_EQ(r.exit_code, 101) << args[0];
+        EXPECT_EQ(r.err, "failed printing to stdout: No space left on device (os error 28)\n") << args[0];
+    }
+}
+
 TEST(EarlyActions, OnlyAfterASuccessfulParse) {
     Folders f;
     auto bad = f.run({"--version", "--nope"});
