@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "catalogue/long_help.hpp"
 #include "catalogue/method_list.hpp"
 
 namespace {
@@ -71,6 +72,20 @@ TEST(Subcommands, StabilityMarkers) {
     for (const auto& r : rows)
         EXPECT_EQ(tov::args::stability_marker(method_subcommand(r.method).stability), r.marker)
             << tov::method_name(r.method);
+}
+
+// The marker each long-help document carries on its third line is the one
+// the catalogue gives its method.
+TEST(Subcommands, StabilityMarkersMatchTheLongHelps) {
+    for (std::size_t i = 0; i < tov::kMethodCount; ++i) {
+        const auto m = static_cast<Method>(i);
+        const std::string_view doc = tov::long_help_markdown(m);
+        std::size_t at = 0;
+        for (int line = 0; line < 2; ++line) at = doc.find("\r\n", at) + 2;
+        const std::string_view third = doc.substr(at, doc.find("\r\n", at) - at);
+        EXPECT_EQ(third, "#### " + std::string(tov::args::stability_marker(method_subcommand(m).stability)))
+            << tov::method_name(m);
+    }
 }
 
 TEST(Subcommands, ArgumentGroups) {

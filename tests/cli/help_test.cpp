@@ -115,7 +115,11 @@ TEST(Help, MethodLongDisplay) {
     const std::string out = run_help({"key_artist", "--help"}).out;
     ASSERT_GT(out.size(), kKeyArtistLongTail.size());
     EXPECT_EQ(out.substr(out.size() - kKeyArtistLongTail.size()), kKeyArtistLongTail);
-    EXPECT_NE(out.substr(0, out.size() - kKeyArtistLongTail.size()), "");
+    // The rendered reference text stands in place of the short help.
+    const std::string head = out.substr(0, out.size() - kKeyArtistLongTail.size());
+    EXPECT_EQ(head.substr(head.find_first_not_of(' '), 11), "key_artist\n");
+    EXPECT_NE(head.find("\n🟡 Incomplete\n"), std::string::npos);
+    EXPECT_EQ(head.find("Input an Artist key, retrieve an Artist"), std::string::npos);
     // The `help` subcommand shows the same display.
     EXPECT_EQ(run_help({"help", "key_artist"}).out, out);
     EXPECT_EQ(run_help({"--debug", "help", "key_artist"}).out, out);
@@ -148,6 +152,10 @@ TEST(Help, ColouredOnlyWhenAllowed) {
               "\n"
               "\x1b[1m\x1b[4mOptions:\x1b[0m\n"
               "  \x1b[1m-h\x1b[0m, \x1b[1m--help\x1b[0m  Print help (see more with '--help')\n");
+    const std::string long_coloured = run_help({"key_artist", "--help"}, forced).out;
+    EXPECT_NE(long_coloured.find("\x1b["), std::string::npos);
+    EXPECT_NE(long_coloured.find("\x1b[1m\x1b[4mUsage:\x1b[0m \x1b[1mtovarine-cli key_artist\x1b[0m"),
+              std::string::npos);
     const std::string coloured = run_help({"-h"}, forced).out;
     EXPECT_NE(coloured.find("\n  \x1b[1mcollection_new\x1b[0m            Create a new Collection"), std::string::npos);
     EXPECT_NE(coloured.find("\n  \x1b[1m-t\x1b[0m, \x1b[1m--timeout\x1b[0m <SECONDS>  "), std::string::npos);
