@@ -29,7 +29,9 @@ constexpr const Kind* declared_result(const void*) { return nullptr; }
     }                                                                         \
     constexpr const Kind* declared_result(result_tag::Name*) { return &(kind); }
 
-#define RECORD(Name, ...) TOV_RECORD(Name, __VA_ARGS__) TOV_DECLARE_RESULT(Name, k##Name)
+#define TOV_RESULT_RECORD(Name, ...) TOV_RECORD(Name, __VA_ARGS__) TOV_DECLARE_RESULT(Name, k##Name)
+
+#define RECORD(Name, ...) TOV_RESULT_RECORD(Name, __VA_ARGS__)
 #define RESULT(Name, kind) TOV_DECLARE_RESULT(Name, kind)
 #define ENUM(Name, ...) TOV_ENUM(Name, __VA_ARGS__)
 #include "replies/results.def"
