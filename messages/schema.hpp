@@ -54,9 +54,21 @@ enum class Tag : std::uint8_t {
 
 struct Kind;
 
+// The first eight bytes of a name, zero-padded, low byte first: most names
+// are matched by this one number and their length.
+constexpr std::uint64_t name_head(std::string_view name) {
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < name.size() && i < 8; ++i)
+        head |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+    return head;
+}
+
 struct Field {
     std::string_view name;
     const Kind* kind;
+    std::uint64_t head;
+
+    constexpr Field(std::string_view n, const Kind* k) : name(n), kind(k), head(name_head(n)) {}
 };
 
 struct Record {
