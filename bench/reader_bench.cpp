@@ -64,11 +64,12 @@ std::string album(std::size_t i) {
     return s;
 }
 
-std::string list_body(std::string (*element)(std::size_t)) {
-    std::string body = R"({"jsonrpc":"2.0","result":[)";
-    const std::string tail = R"(],"id":"tovarine-cli"})";
+std::string list_body(std::string (*element)(std::size_t), std::string_view head = R"({"jsonrpc":"2.0","result":[)",
+                      std::string_view tail = R"(],"id":"tovarine-cli"})") {
+    std::string body(head);
+    body.reserve(kBodySize);
     for (std::size_t i = 0;; ++i) {
-        std::string e = element(i);
+        const std::string e = element(i);
         if (body.size() + e.size() + 1 + tail.size() > kBodySize) break;
         if (i) body += ',';
         body += e;
@@ -106,12 +107,7 @@ BENCHMARK(BM_AlbumList)->Unit(benchmark::kMillisecond);
 
 // The same songs in a member that the result does not have: the skipping path.
 void BM_SkippedSongList(benchmark::State& state) {
-    static const std::string body = [] {
-        std::string b = list_body(song);
-        b.replace(0, 27, R"({"jsonrpc":"2.0","result":{"x":[)");
-        b.insert(b.size() - 21, "}");
-        return b;
-    }();
+    static const std::string body = list_body(song, R"({"jsonrpc":"2.0","result":{"x":[)", R"(]},"id":"tovarine-cli"})");
     static constexpr tov::schema::Field kFields[] = {{"len", &tov::schema::optional<tov::schema::kUsize>}};
     static constexpr tov::schema::Record kRecord{"struct", "Open", kFields, 1};
     static constexpr tov::schema::Kind kOpen{tov::schema::Tag::Record, nullptr, &kRecord};
