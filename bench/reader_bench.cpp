@@ -18,6 +18,10 @@ std::atomic<std::size_t> g_peak{0};
 
 }  // namespace
 
+// A counting allocator; the compiler cannot see that each free() gets what
+// malloc() gave.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t n) {
     void* p = std::malloc(n + 16);
     if (p == nullptr) throw std::bad_alloc();
