@@ -46,6 +46,7 @@ TEST(ResultTypes, ReadReplyUsesTheMethodsSchema) {
     EXPECT_TRUE(tov::replies::read_reply(Method::play, R"({"jsonrpc":"2.0","result":null})").ok());
     EXPECT_EQ(tov::replies::read_reply(Method::play, R"({"jsonrpc":"2.0","result":1})").error().display(),
               "invalid type: integer `1`, expected unit at line 1 column 27");
+    EXPECT_TRUE(tov::replies::read_reply_state_audio(R"({"jsonrpc":"2.0","result":{"any":[1]}})").ok());
     // The error member passes whatever the result type.
     for (std::size_t i = 0; i < tov::kMethodCount; ++i)
         EXPECT_TRUE(tov::replies::read_reply(static_cast<Method>(i),
