@@ -9,7 +9,8 @@ seconds=${1:-60}
 out=build-fuzz
 mkdir -p "$out/corpus"
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I. fuzz/reply_fuzz.cpp messages/*.cpp support/text.cpp -o "$out/reply_fuzz"
+  -I. fuzz/reply_fuzz.cpp messages/json_reader.cpp messages/schema_reader.cpp messages/envelope.cpp \
+  messages/shared_objects.cpp support/text.cpp -o "$out/reply_fuzz"
 seeds=(fuzz/seeds)
 [ -d ../shared/conformance/json/test_parsing ] && seeds+=(../shared/conformance/json/test_parsing)
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
