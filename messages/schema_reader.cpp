@@ -1,6 +1,7 @@
 // The one generic reader of result schemas. It validates only: nothing of
 // the values is kept, strings without escapes are looked at where they lie,
 // and members that a record does not have are skipped without being built.
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -245,8 +246,12 @@ bool read_map(Reader& r, const Kind& value) {
 // there to read.
 inline std::uint64_t head_of(const Reader& r, std::string_view name) {
     const std::string_view body = r.body();
-    const char* p = name.data();
-    if (p >= body.data() && body.data() + body.size() - p >= 8) {
+    const auto at = reinterpret_cast<std::uintptr_t>(name.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(body.data());
+    // A decoded name lies in the scratch buffer, where only its own bytes
+    // may be read.
+    if (at >= begin && at - begin + 8 <= body.size()) {
+        const char* p = name.data();
         std::uint64_t x;
         std::memcpy(&x, p, 8);
         return name.size() >= 8 ? x : x & ((std::uint64_t{1} << (8 * name.size())) - 1);
