@@ -138,3 +138,34 @@ TEST(SharedObjects, RepeatMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// The readers on their own: blanks before the value are skipped and the
+// cursor is left just after it.
+TEST(SharedObjects, ReadersLeaveTheCursorAfterTheValue) {
+    struct ReaderCase {
+        bool (*read)(tov::json::Reader&);
+        std::string_view text;
+        std::size_t end;
+    };
+    const ReaderCase cases[] = {
+        {tov::json::read_song_json, R"( ["t",0,0,1,48000,null,null,"m","e"] ,)", 36},
+        {tov::json::read_album_json, R"(	["a",1,1,"r",1,0,[],1,null,null],)", 33},
+        {tov::json::read_artist_json, "\n[\"n\",1,2,[],[]]]", 16},
+        {tov::json::read_entry_json, R"(["p",1,2,3,"a","b","c"]})", 23},
+        {tov::json::read_playlist_entry, R"( {"invalid":["a","b","c"]} ,)", 26},
+        {tov::json::read_repeat_mode, R"( "song" ,)", 7},
+        {tov::json::read_repeat_mode, R"({"off":null}])", 12},
+    };
+    for (const auto& c : cases) {
+        tov::json::Reader r(c.text);
+        EXPECT_TRUE(c.read(r)) << c.text;
+        EXPECT_EQ(r.index(), c.end) << c.text;
+    }
+    tov::json::Reader r(R"({"title":"t"})");
+    EXPECT_FALSE(tov::json::read_song_json(r));
+    EXPECT_EQ(r.error().display(), "missing field `key` at line 1 column 13");
+}
+
+}  // namespace
