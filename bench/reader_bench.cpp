@@ -44,12 +44,22 @@ namespace {
 
 constexpr std::size_t kBodySize = 10 * 1024 * 1024;
 
+using namespace tov::schema;
+TOV_RECORD(Open, ("len", optional<kUsize>))
+
 std::string song(std::size_t i) {
     std::string s = R"({"title":"Track )" + std::to_string(i) + (i % 16 == 0 ? R"( (Caf\u00e9 Mix) – Live")" : R"( of the Album")") +
                     R"(,"key":)" + std::to_string(i * 7919 + 13) + R"(,"album":)" + std::to_string(i / 11) +
                     R"(,"runtime":)" + std::to_string(120 + i % 300) + R"(,"sample_rate":44100)";
     if (i % 5 != 0) s += R"(,"track":)" + std::to_string(i % 11 + 1) + R"(,"disc":1)";
     s += R"(,"mime":"audio/flac","extension":"flac"})";
+    return s;
+}
+
+// Titles in Japanese: every character is three bytes of UTF-8.
+std::string song_cjk(std::size_t i) {
+    std::string s = song(i);
+    s.replace(s.find("Track"), 5, "\xE5\xA4\x9C\xE3\x81\xAB\xE9\xA7\x86\xE3\x81\x91\xE3\x82\x8B\xE6\x98\x9F");
     return s;
 }
 
@@ -103,6 +113,12 @@ void BM_SongList(benchmark::State& state) {
 }
 BENCHMARK(BM_SongList)->Unit(benchmark::kMillisecond);
 
+void BM_SongListJapanese(benchmark::State& state) {
+    static const std::string body = list_body(song_cjk);
+    validate(state, tov::schema::list<tov::schema::kSongJson>, body);
+}
+BENCHMARK(BM_SongListJapanese)->Unit(benchmark::kMillisecond);
+
 void BM_AlbumList(benchmark::State& state) {
     static const std::string body = list_body(album);
     validate(state, tov::schema::list<tov::schema::kAlbumJson>, body);
@@ -112,9 +128,6 @@ BENCHMARK(BM_AlbumList)->Unit(benchmark::kMillisecond);
 // The same songs in a member that the result does not have: the skipping path.
 void BM_SkippedSongList(benchmark::State& state) {
     static const std::string body = list_body(song, R"({"jsonrpc":"2.0","result":{"x":[)", R"(]},"id":"tovarine-cli"})");
-    static constexpr tov::schema::Field kFields[] = {{"len", &tov::schema::optional<tov::schema::kUsize>}};
-    static constexpr tov::schema::Record kRecord{"struct", "Open", kFields, 1};
-    static constexpr tov::schema::Kind kOpen{tov::schema::Tag::Record, nullptr, &kRecord};
     validate(state, kOpen, body);
 }
 BENCHMARK(BM_SkippedSongList)->Unit(benchmark::kMillisecond);

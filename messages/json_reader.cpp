@@ -237,7 +237,11 @@ bool Reader::read_string_rest(std::string_view& out, const char* p, bool decode)
             ++p_;
             return fail_here(Syntax::ControlCharacter);
         }
-        if (!check_utf8()) return false;
+        // A run of multi-byte characters is checked without going back to
+        // the word scan between them.
+        do {
+            if (!check_utf8()) return false;
+        } while (p_ != end_ && static_cast<unsigned char>(*p_) >= 0x80);
         p = plain_run(p_, end_);
     }
 }

@@ -274,7 +274,7 @@ std::size_t find_field(const Reader& r, const Record& rec, std::string_view name
 }
 
 bool read_record_object(Reader& r, const Record& rec, const FieldSink* sink) {
-    static_assert(sizeof(std::uint64_t) * 8 * 2 >= 128);
+    static_assert(sizeof(std::uint64_t) * 8 * 2 >= kMaxFields);
     if (!r.enter()) return false;
     r.bump();
     std::uint64_t seen[2] = {0, 0};
@@ -324,9 +324,11 @@ bool read_record_object(Reader& r, const Record& rec, const FieldSink* sink) {
         }
     }
     if (ok) {
-        for (std::size_t i = 0; i < rec.count; ++i) {
-            if (is_required(rec.fields[i]) && !(seen[i / 64] >> (i % 64) & 1u)) {
-                ok = r.fail_later(json::missing_field(rec.fields[i].name));
+        // The first required field in declared order that was not seen.
+        for (std::size_t w = 0; w < 2; ++w) {
+            const std::uint64_t missing = rec.required[w] & ~seen[w];
+            if (missing != 0) {
+                ok = r.fail_later(json::missing_field(rec.fields[w * 64 + __builtin_ctzll(missing)].name));
                 break;
             }
         }
