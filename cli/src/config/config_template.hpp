@@ -1,0 +1,15 @@
+// The configuration file the program writes on a first run and on
+// --reset-config: 123 lines, each ended by CR LF.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tov::config {
+
+inline constexpr std::string_view kConfigFileName = "tovarine-cli.toml";
+
+// The whole template text, built on each call (only a write needs it).
+std::string config_template();
+
+}  // namespace tov::config

@@ -1,0 +1,180 @@
+#include "platform/files.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <dirent.h>
+
+#include "platform/platform.hpp"
+
+namespace tov::platform {
+
+namespace {
+
+Failure<Error> os_failure(int errnum) { return fail(Error(os_error_text(errnum))); }
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    // Closes now and reports the result, so that a failure the system only
+    // reports at close time (a full disk on some file systems) is not lost.
+    int close_now() {
+        int rc = ::close(fd_);
+        fd_ = -1;
+        return rc;
+    }
+
+private:
+    int fd_;
+};
+
+// Removes the entries of an open folder, then the folder itself through its
+// parent. Works on descriptors so that a link met on the way is unlinked,
+// never entered.
+int remove_entries(int dir_fd) {
+    DIR* dir = ::fdopendir(dir_fd);
+    if (!dir) {
+        int e = errno;
+        ::close(dir_fd);
+        return e;
+    }
+    int result = 0;
+    while (true) {
+        errno = 0;
+        struct dirent* entry = ::readdir(dir);
+        if (!entry) {
+            if (errno != 0) result = errno;
+            break;
+        }
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            result = errno;
+            break;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            if (::unlinkat(::dirfd(dir), name, 0) != 0) {
+                result = errno;
+                break;
+            }
+            continue;
+        }
+        int child = ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child < 0) {
+            result = errno;
+            break;
+        }
+        if (int e2 = remove_entries(child); e2 != 0) {
+            result = e2;
+            break;
+        }
+        if (::unlinkat(::dirfd(dir), name, AT_REMOVEDIR) != 0) {
+            result = errno;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return result;
+}
+
+}  // namespace
+
+bool is_absolute_path(std::string_view path) { return !path.empty() && path.front() == '/'; }
+
+std::string join_path(std::string_view base, std::string_view component) {
+    std::string out(base);
+    if (out.empty() || out.back() != '/') out += '/';
+    out += component;
+    return out;
+}
+
+bool path_metadata_readable(const char* path) {
+    struct stat st;
+    return ::stat(path, &st) == 0;
+}
+
+Result<bool> path_exists(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return true;
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    return os_failure(errno);
+}
+
+Result<void> read_file_secret(const char* path, SecretString& out) {
+    Fd fd(::open(path, O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return os_failure(errno);
+    struct stat st;
+    if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) out.reserve(out.size() + static_cast<std::size_t>(st.st_size) + 1);
+    while (true) {
+        char* room = out.prepare(4096);
+        std::size_t space = out.capacity() - out.size();
+        ssize_t n = ::read(fd.get(), room, space);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return os_failure(errno);
+        }
+        if (n == 0) return {};
+        out.commit(static_cast<std::size_t>(n));
+    }
+}
+
+Result<void> create_folder_all(const std::string& path) {
+    if (path.empty()) return os_failure(ENOENT);
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return {};
+        return os_failure(EEXIST);
+    }
+    // Create each missing level from the top down.
+    for (std::size_t i = 1; i <= path.size(); ++i) {
+        if (i != path.size() && path[i] != '/') continue;
+        std::string prefix = path.substr(0, i);
+        if (prefix.back() == '/') continue;
+        if (::mkdir(prefix.c_str(), 0777) == 0) continue;
+        int e = errno;
+        if (e == EEXIST && ::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        return os_failure(e);
+    }
+    return {};
+}
+
+Result<void> write_file(const std::string& path, std::string_view bytes) {
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (fd.get() < 0) return os_failure(errno);
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return os_failure(errno);
+        }
+        if (n == 0) return fail("failed to write whole buffer");
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (fd.close_now() != 0) return os_failure(errno);
+    return {};
+}
+
+Result<void> remove_tree(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return os_failure(errno);
+    if (!S_ISDIR(st.st_mode)) {
+        if (::unlink(path.c_str()) != 0) return os_failure(errno);
+        return {};
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return os_failure(errno);
+    if (int e = remove_entries(fd); e != 0) return os_failure(e);
+    if (::rmdir(path.c_str()) != 0) return os_failure(errno);
+    return {};
+}
+
+}  // namespace tov::platform

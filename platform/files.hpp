@@ -1,0 +1,43 @@
+// Files and folders: the few file-system services the configuration and the
+// early actions need. Every failure carries the operating system's error
+// text, "{description} (os error N)".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "support/result.hpp"
+#include "support/secret.hpp"
+
+namespace tov::platform {
+
+bool is_absolute_path(std::string_view path);
+
+// Joins one path component with the system's separator.
+std::string join_path(std::string_view base, std::string_view component);
+
+// Whether the path's metadata can be read (links followed).
+bool path_metadata_readable(const char* path);
+
+// Whether something is at the path: true when its metadata can be read
+// (links followed), false when nothing is there (no such entry, or a
+// component of the path is not a folder); any other failure is an error.
+Result<bool> path_exists(const std::string& path);
+
+// Reads the whole file into out (appended), so that its bytes only ever lie
+// in memory that is wiped.
+Result<void> read_file_secret(const char* path, SecretString& out);
+
+// Creates the folder and every missing parent; an existing folder is fine.
+Result<void> create_folder_all(const std::string& path);
+
+// Creates the file or empties it, then writes all bytes. An interrupted
+// write is retried; a write that makes no progress fails with "failed to
+// write whole buffer".
+Result<void> write_file(const std::string& path, std::string_view bytes);
+
+// Removes the folder with everything in it; links are removed as links,
+// never followed. A link or file at the path itself is removed too.
+Result<void> remove_tree(const std::string& path);
+
+}  // namespace tov::platform
