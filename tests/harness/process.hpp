@@ -107,7 +107,9 @@ RunResult run_program(const std::vector<std::string>& args, const RunOptions& op
 // Runs body in a forked copy of the test process, with the streams,
 // stdin and timeout of options (the other fields don't apply), and ends the
 // copy with std::exit of what body returns, as returning from main would.
-// For code that ends the process or works on the standard streams.
+// For code that ends the process or works on the standard streams. The
+// copy holds only the calling thread, so call it while the test process runs
+// no other thread (a stand-in daemon's thread could hold a lock forever).
 RunResult run_in_child(const std::function<int()>& body, const RunOptions& options = {});
 
 // The path of the built program.

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <set>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "json_tree.hpp"
@@ -78,6 +80,68 @@ const std::vector<std::string_view>& record_fields(Method m) {
     };
     return kFields[static_cast<std::size_t>(m)];
 }
+
+// Whether a JSON value from an example request is a value the field's type
+// takes (and the command line accepts): `why` names the first mismatch.
+bool is_unsigned_text(const std::string& t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           (t == "0" || t[0] != '0');
+}
+template <class T>
+bool value_fits(const Json& v, std::string& why) {
+    if constexpr (std::is_same_v<T, bool>) {
+        if (v.kind == Json::Kind::Bool) return true;
+        why = "not a boolean";
+    } else if constexpr (std::is_same_v<T, std::uint64_t> || std::is_same_v<T, std::uint32_t> ||
+                         std::is_same_v<T, std::uint8_t>) {
+        // Every one-byte field is a percentage: 0 to 100 on the command line.
+        constexpr std::uint64_t kMax = std::is_same_v<T, std::uint8_t> ? 100 : std::numeric_limits<T>::max();
+        if (v.kind == Json::Kind::Number && is_unsigned_text(v.text) && v.text.size() <= 20 &&
+            (v.text.size() < 20 || v.text <= "18446744073709551615") && std::stoull(v.text) <= kMax)
+            return true;
+        why = "not an unsigned number in range";
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (v.kind == Json::Kind::String) return true;
+        why = "not a string";
+    } else if constexpr (std::is_same_v<T, tov::params::Paths>) {
+        if (v.kind == Json::Kind::Array && !v.items.empty() &&
+            std::all_of(v.items.begin(), v.items.end(),
+                        [](const Json& i) { return i.kind == Json::Kind::String && !i.text.empty(); }))
+            return true;
+        why = "not a list of paths";
+    } else if constexpr (tov::ParamEnum<T>) {
+        if (v.kind == Json::Kind::String && tov::parse_enum<T>(v.text).ok()) return true;
+        why = "not one of the enumeration's words";
+    } else {
+        if (v.kind == Json::Kind::Null) return true;
+        return value_fits<typename T::value_type>(v, why);  // an optional field
+    }
+    return false;
+}
+template <class R>
+std::string params_mismatch(const Json& params) {
+    std::string out;
+    std::apply(
+        [&](auto... f) {
+            auto one = [&](auto field) {
+                using T = typename decltype(field)::Type;
+                const Json* v = params.find(field.name);
+                std::string why;
+                if (out.empty() && (!v || !value_fits<T>(*v, why)))
+                    out = std::string(field.name) + ": " + (v ? why : "missing");
+            };
+            (one(f), ...);
+            (void)one;  // records without fields
+        },
+        R::fields());
+    return out;
+}
+using ParamsCheck = std::string (*)(const Json&);
+constexpr ParamsCheck kParamsChecks[] = {
+#define METHOD(name, Camel, Record, result) &params_mismatch<tov::params::Record>,
+#include "messages/methods.def"
+#undef METHOD
+};
 
 // ---- reading a document ----------------------------------------------------
 
@@ -337,6 +401,7 @@ TEST_P(LongHelp, ExampleRequestsAgreeWithTheRecord) {
             ASSERT_NE(params, nullptr);
             std::vector<std::string> want(fields.begin(), fields.end());
             EXPECT_EQ(member_names(*params), want) << "params carry every field, in record order";
+            EXPECT_EQ(kParamsChecks[static_cast<std::size_t>(method())](*params), "") << body;
         }
 
         // The program's command line names the same method and values.
