@@ -179,6 +179,8 @@ const std::string kPortAssuming = cat({kNoPort, kAssuming});
 const std::string kPathOnly = cat({"missing [tovarined] URL protocol, defaulting to [http]\n",
                                    "missing [tovarined] URL host, defaulting to [localhost]\n", kNoPort, kAssuming,
                                    kLocal});
+const std::string kOnionNoScheme =
+    cat({"missing [tovarined] URL protocol, defaulting to [http]\n", kNoPort, kAssuming, kLocal});
 const std::string kNoScheme = cat({"missing [tovarined] URL protocol, defaulting to [http]\n", kAssuming});
 
 const CheckCase kCheckCases[] = {
@@ -186,8 +188,7 @@ const CheckCase kCheckCases[] = {
     {"http://127.0.0.1:18425", "u:p", false, kAssumingLocal, "", kUp, true},
     {"http://localhost:1", "u:p", false, kAssumingLocal, "", kUp, true},
     {"http://abc.onion", "u:p", false, kPortAssumingLocal, "", kUp, true},
-    {".onion", "u:p", false, cat({"missing [tovarined] URL protocol, defaulting to [http]\n", kNoPort, kAssuming, kLocal}),
-     "", kUp, true},
+    {".onion", "u:p", false, kOnionNoScheme, "", kUp, true},
     {"http://127.0.0.1:18425", none, false, kLocal, "", none, true},
     // Any other host needs HTTPS or the confirm flag.
     {"http://example.com:80", "u:p", false, kAssuming, kHttpsRule, none, false},
