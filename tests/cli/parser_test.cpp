@@ -112,11 +112,14 @@ TEST(CommandLine, TimeoutForms) {
 TEST(CommandLine, ValuesMayStartWithADashOnlyWhenAttached) {
     EXPECT_EQ(parsed({"--id=-5"}).overrides->id, "-5");
     EXPECT_EQ(parsed({"-i-5"}).overrides->id, "-5");
-    // A lone "-" is a word like any other.
-    EXPECT_EQ(parsed({"--id", "-"}).overrides->id, "-");
-    auto e = parse({"--id", "-5"});
-    ASSERT_FALSE(e.ok());
-    EXPECT_EQ(e.error().code, 2);
+    EXPECT_EQ(parsed({"--id=-"}).overrides->id, "-");
+    for (const char* next : {"-5", "-", "--"}) {
+        auto e = parse({"--id", next});
+        ASSERT_FALSE(e.ok()) << next;
+        EXPECT_EQ(e.error().code, 2) << next;
+        EXPECT_EQ(e.error().err.substr(0, 64), "error: a value is required for '--id <ID>' but none was supplied")
+            << next;
+    }
 }
 
 TEST(CommandLine, UsageErrorsAndHelpComeBackAsStops) {

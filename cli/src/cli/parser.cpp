@@ -259,8 +259,9 @@ Result<ParsedLine, ParseStop> parse_words(const args::CommandDef& def, std::span
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string_view w = words[i];
         if (pending) {
-            // A word that looks like an option is never taken as a value.
-            if (looks_like_option(w)) return fail(ParseStop{value_required(*pending)});
+            // A word beginning with "-" is never taken as a value: a value
+            // that needs one is attached ("--timeout=-3", "-t-3").
+            if (w.starts_with('-')) return fail(ParseStop{value_required(*pending)});
             auto st = store_value(level_matches(), *pending, w, level);
             if (!st.ok()) return fail(ParseStop{std::move(st).error()});
             pending = nullptr;
