@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/src/cli/colour.hpp"
+#include "cli/src/cli/command_line.hpp"
 #include "cli/src/cli/parser.hpp"
 #include "cli/src/cli/run.hpp"
 
@@ -133,6 +134,31 @@ TEST(CommandLine, UsageErrorsAndHelpComeBackAsStops) {
     EXPECT_EQ(help.error().code, 0);
     EXPECT_EQ(help.error().err, "");
     EXPECT_EQ(help.error().out.substr(0, 7), "Usage: ");
+}
+
+bool no_colour(int) { return false; }
+
+// Every method answers -h with its short help and --help with its rendered
+// reference text, whose heading is the method's name.
+TEST(CommandLine, EveryMethodHasBothHelps) {
+    for (std::size_t i = 0; i < tov::kMethodCount; ++i) {
+        const std::string name(tov::kMethodNames[i]);
+        SCOPED_TRACE(name);
+        for (const char* flag : {"-h", "--help"}) {
+            const std::string_view words[] = {name, flag};
+            auto r = tov::cli::args_read_command_line(words, "tovarine-cli", no_colour);
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.error().code, 0);
+            EXPECT_EQ(r.error().err, "");
+            const std::string& out = r.error().out;
+            EXPECT_NE(out.find("\n\nUsage: tovarine-cli " + name), std::string::npos);
+            if (std::string_view(flag) == "-h") {
+                EXPECT_EQ(out.find('\n'), out.find("\n\nUsage: "));
+            } else {
+                EXPECT_EQ(out.substr(out.find_first_not_of(' '), name.size() + 1), name + "\n");
+            }
+        }
+    }
 }
 
 TEST(Jaro, KnownValues) {
