@@ -18,7 +18,7 @@ hyperfine -N --warmup 50 --runs 1000 --export-json "$out" \
 python3 - "$out" <<'PY'
 import json, sys
 r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
-t, m = r["true"]["mean"], r["methods"]["mean"]
-ratio = m / t
-print(f"--methods {m*1e6:.0f} us, /bin/true {t*1e6:.0f} us, ratio {ratio:.2f} (target <= 1.50)")
+for stat in ("mean", "median"):
+    t, m = r["true"][stat], r["methods"][stat]
+    print(f"{stat}: --methods {m*1e6:.0f} us, /bin/true {t*1e6:.0f} us, ratio {m / t:.2f} (target <= 1.50)")
 PY

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/src/cli/colour.hpp"
+#include "cli/src/cli/command_line.hpp"
 #include "cli/src/cli/parser.hpp"
 #include "cli/src/cli/run.hpp"
 
@@ -112,11 +113,14 @@ TEST(CommandLine, TimeoutForms) {
 TEST(CommandLine, ValuesMayStartWithADashOnlyWhenAttached) {
     EXPECT_EQ(parsed({"--id=-5"}).overrides->id, "-5");
     EXPECT_EQ(parsed({"-i-5"}).overrides->id, "-5");
-    // A lone "-" is a word like any other.
-    EXPECT_EQ(parsed({"--id", "-"}).overrides->id, "-");
-    auto e = parse({"--id", "-5"});
-    ASSERT_FALSE(e.ok());
-    EXPECT_EQ(e.error().code, 2);
+    EXPECT_EQ(parsed({"--id=-"}).overrides->id, "-");
+    for (const char* next : {"-5", "-", "--"}) {
+        auto e = parse({"--id", next});
+        ASSERT_FALSE(e.ok()) << next;
+        EXPECT_EQ(e.error().code, 2) << next;
+        EXPECT_EQ(e.error().err.substr(0, 64), "error: a value is required for '--id <ID>' but none was supplied")
+            << next;
+    }
 }
 
 TEST(CommandLine, UsageErrorsAndHelpComeBackAsStops) {
@@ -130,6 +134,31 @@ TEST(CommandLine, UsageErrorsAndHelpComeBackAsStops) {
     EXPECT_EQ(help.error().code, 0);
     EXPECT_EQ(help.error().err, "");
     EXPECT_EQ(help.error().out.substr(0, 7), "Usage: ");
+}
+
+bool no_colour(int) { return false; }
+
+// Every method answers -h with its short help and --help with its rendered
+// reference text, whose heading is the method's name.
+TEST(CommandLine, EveryMethodHasBothHelps) {
+    for (std::size_t i = 0; i < tov::kMethodCount; ++i) {
+        const std::string name(tov::kMethodNames[i]);
+        SCOPED_TRACE(name);
+        for (const char* flag : {"-h", "--help"}) {
+            const std::string_view words[] = {name, flag};
+            auto r = tov::cli::args_read_command_line(words, "tovarine-cli", no_colour);
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.error().code, 0);
+            EXPECT_EQ(r.error().err, "");
+            const std::string& out = r.error().out;
+            EXPECT_NE(out.find("\n\nUsage: tovarine-cli " + name), std::string::npos);
+            if (std::string_view(flag) == "-h") {
+                EXPECT_EQ(out.find('\n'), out.find("\n\nUsage: "));
+            } else {
+                EXPECT_EQ(out.substr(out.find_first_not_of(' '), name.size() + 1), name + "\n");
+            }
+        }
+    }
 }
 
 TEST(Jaro, KnownValues) {

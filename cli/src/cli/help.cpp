@@ -32,7 +32,7 @@ void pad(std::string& out, std::size_t n) { out.append(n, ' '); }
 
 // The option as the list writes it after its indent: "-t, --timeout <SECONDS>",
 // "    --dry-run".
-std::string option_spec(const ArgDef& arg, const Paint& paint) {
+std::string option_label(const ArgDef& arg, const Paint& paint) {
     std::string out;
     if (arg.short_flag) {
         out += paint.literal(std::string("-") + arg.short_flag);
@@ -78,7 +78,7 @@ void append_options(std::string& out, std::span<const ArgDef> options, bool long
         if (long_form && !first) out += '\n';
         first = false;
         out += "  ";
-        out += option_spec(a, paint);
+        out += option_label(a, paint);
         if (long_form) {
             out += '\n';
             append_indented(out, a.long_help.empty() ? a.help : a.long_help);

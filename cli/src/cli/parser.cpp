@@ -242,148 +242,167 @@ double jaro_similarity(std::string_view a_text, std::string_view b_text) {
     return (m / static_cast<double>(a.size()) + m / static_cast<double>(b.size()) + (m - t) / m) / 3.0;
 }
 
-Result<ParsedLine, ParseStop> parse_words(const args::CommandDef& def, std::span<const std::string_view> words) {
-    ParsedLine out;
-    const SubcommandDef* level = nullptr;
-    auto level_args = [&]() { return level ? level->args : def.options; };
-    auto level_matches = [&]() -> Matches& { return level ? out.sub : out.top; };
-    const ArgDef* pending = nullptr;
-    bool escaped = false;
+namespace {
 
-    auto value_required = [&](const ArgDef& arg) {
-        auto e = error_at(Kind::ValueRequired, level);
+// One pass over the words: the level being matched (the program, then the
+// subcommand once named) and the option still waiting for its value.
+class LineParser {
+public:
+    explicit LineParser(const args::CommandDef& def) : def_(def) {}
+
+    Result<ParsedLine, ParseStop> run(std::span<const std::string_view> words) {
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const std::string_view w = words[i];
+            Result<void, ParseStop> step;
+            if (pending_) {
+                step = value_for_pending(w);
+            } else if (!escaped_ && w == "--") {
+                escaped_ = true;
+            } else if (!escaped_ && w.size() > 2 && w.starts_with("--")) {
+                step = long_option(w.substr(2));
+            } else if (!escaped_ && looks_like_option(w)) {
+                step = short_cluster(w);
+            } else if (!level_ && !escaped_ && w == kHelpCommand) {
+                return fail(help_command(def_, words.subspan(i + 1)));
+            } else {
+                step = plain_word(w);
+            }
+            if (!step.ok()) return fail(std::move(step).error());
+        }
+        if (pending_) return fail(ParseStop{value_required(*pending_)});
+        return finish();
+    }
+
+private:
+    std::span<const ArgDef> args() const { return level_ ? level_->args : def_.options; }
+    Matches& matches() { return level_ ? out_.sub : out_.top; }
+
+    UsageError at(Kind kind) const { return error_at(kind, level_); }
+
+    UsageError value_required(const ArgDef& arg) const {
+        auto e = at(Kind::ValueRequired);
         e.option = args::arg_display(arg);
         return e;
-    };
+    }
 
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string_view w = words[i];
-        if (pending) {
-            // A word that looks like an option is never taken as a value.
-            if (looks_like_option(w)) return fail(ParseStop{value_required(*pending)});
-            auto st = store_value(level_matches(), *pending, w, level);
-            if (!st.ok()) return fail(ParseStop{std::move(st).error()});
-            pending = nullptr;
-            continue;
+    UsageError unexpected_value(std::string_view value, std::string option) const {
+        auto e = at(Kind::UnexpectedValue);
+        e.word = std::string(value);
+        e.option = std::move(option);
+        return e;
+    }
+
+    UsageError unexpected_argument(std::string word) const {
+        auto e = at(Kind::UnexpectedArgument);
+        e.word = std::move(word);
+        return e;
+    }
+
+    static Result<void, ParseStop> lift(Result<void, UsageError> r) {
+        if (!r.ok()) return fail(ParseStop{std::move(r).error()});
+        return {};
+    }
+
+    Result<void, ParseStop> value_for_pending(std::string_view w) {
+        // A word beginning with "-" is never taken as a value: a value that
+        // needs one is attached ("--timeout=-3", "-t-3").
+        if (w.starts_with('-')) return fail(ParseStop{value_required(*pending_)});
+        const ArgDef& arg = *pending_;
+        pending_ = nullptr;
+        return lift(store_value(matches(), arg, w, level_));
+    }
+
+    // "--name" or "--name=value".
+    Result<void, ParseStop> long_option(std::string_view body) {
+        std::string_view name = body;
+        std::optional<std::string_view> attached;
+        if (auto eq = body.find('='); eq != std::string_view::npos) {
+            name = body.substr(0, eq);
+            attached = body.substr(eq + 1);
         }
-        if (!escaped && w == "--") {
-            escaped = true;
-            continue;
+        if (!text::is_utf8(name)) return fail(ParseStop{at(Kind::InvalidUtf8)});
+        const ArgDef* arg = find_long(args(), name);
+        if (!arg && name == "help") {
+            if (attached) return fail(ParseStop{unexpected_value(*attached, "--help")});
+            return fail(ParseStop{HelpRequest{true, level_, false}});
         }
-        if (!escaped && w.size() > 2 && w.starts_with("--")) {
-            std::string_view body = w.substr(2);
-            std::string_view name = body;
-            std::optional<std::string_view> attached;
-            if (auto eq = body.find('='); eq != std::string_view::npos) {
-                name = body.substr(0, eq);
-                attached = body.substr(eq + 1);
+        if (!arg) return fail(ParseStop{unexpected_argument("--" + std::string(name))});
+        if (arg->action == Action::Flag) {
+            if (attached) return fail(ParseStop{unexpected_value(*attached, args::arg_display(*arg))});
+            return lift(store_flag(matches(), *arg, level_));
+        }
+        if (attached) return lift(store_value(matches(), *arg, *attached, level_));
+        pending_ = arg;
+        return {};
+    }
+
+    // Short flags grouped in one word; an option letter takes the rest of the
+    // word (after an optional "=") or the next word as its value.
+    Result<void, ParseStop> short_cluster(std::string_view w) {
+        for (std::size_t j = 1; j < w.size(); ++j) {
+            const char c = w[j];
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                if (!text::is_utf8(w.substr(j))) return fail(ParseStop{at(Kind::InvalidUtf8)});
+                std::size_t n = 1;
+                while (j + n < w.size() && (static_cast<unsigned char>(w[j + n]) & 0xC0) == 0x80) ++n;
+                return fail(ParseStop{unexpected_argument("-" + std::string(w.substr(j, n)))});
             }
-            if (!text::is_utf8(name)) return fail(ParseStop{error_at(Kind::InvalidUtf8, level)});
-            const ArgDef* arg = find_long(level_args(), name);
-            if (!arg && name == "help") {
-                if (attached) {
-                    auto e = error_at(Kind::UnexpectedValue, level);
-                    e.word = std::string(*attached);
-                    e.option = "--help";
-                    return fail(ParseStop{std::move(e)});
-                }
-                return fail(ParseStop{HelpRequest{true, level, false}});
-            }
-            if (!arg) {
-                auto e = error_at(Kind::UnexpectedArgument, level);
-                e.word = "--" + std::string(name);
-                return fail(ParseStop{std::move(e)});
-            }
+            const ArgDef* arg = find_short(args(), c);
+            if (!arg && c == 'h') return fail(ParseStop{HelpRequest{false, level_, false}});
+            if (!arg) return fail(ParseStop{unexpected_argument(std::string("-") + c)});
             if (arg->action == Action::Flag) {
-                if (attached) {
-                    auto e = error_at(Kind::UnexpectedValue, level);
-                    e.word = std::string(*attached);
-                    e.option = args::arg_display(*arg);
-                    return fail(ParseStop{std::move(e)});
-                }
-                auto st = store_flag(level_matches(), *arg, level);
-                if (!st.ok()) return fail(ParseStop{std::move(st).error()});
+                if (auto st = lift(store_flag(matches(), *arg, level_)); !st.ok()) return st;
                 continue;
             }
-            if (attached) {
-                auto st = store_value(level_matches(), *arg, *attached, level);
-                if (!st.ok()) return fail(ParseStop{std::move(st).error()});
-            } else {
-                pending = arg;
-            }
-            continue;
+            std::string_view rest = w.substr(j + 1);
+            if (rest.starts_with('=')) return lift(store_value(matches(), *arg, rest.substr(1), level_));
+            if (!rest.empty()) return lift(store_value(matches(), *arg, rest, level_));
+            pending_ = arg;
+            return {};
         }
-        if (!escaped && looks_like_option(w)) {
-            // A cluster of short flags; an option letter takes the rest of
-            // the word (after an optional "=") or the next word as its value.
-            for (std::size_t j = 1; j < w.size(); ++j) {
-                const char c = w[j];
-                if (static_cast<unsigned char>(c) >= 0x80) {
-                    if (!text::is_utf8(w.substr(j))) return fail(ParseStop{error_at(Kind::InvalidUtf8, level)});
-                    std::size_t n = 1;
-                    while (j + n < w.size() && (static_cast<unsigned char>(w[j + n]) & 0xC0) == 0x80) ++n;
-                    auto e = error_at(Kind::UnexpectedArgument, level);
-                    e.word = "-" + std::string(w.substr(j, n));
-                    return fail(ParseStop{std::move(e)});
-                }
-                const ArgDef* arg = find_short(level_args(), c);
-                if (!arg && c == 'h') return fail(ParseStop{HelpRequest{false, level, false}});
-                if (!arg) {
-                    auto e = error_at(Kind::UnexpectedArgument, level);
-                    e.word = std::string("-") + c;
-                    return fail(ParseStop{std::move(e)});
-                }
-                if (arg->action == Action::Flag) {
-                    auto st = store_flag(level_matches(), *arg, level);
-                    if (!st.ok()) return fail(ParseStop{std::move(st).error()});
-                    continue;
-                }
-                std::string_view rest = w.substr(j + 1);
-                if (rest.starts_with('=')) {
-                    rest.remove_prefix(1);
-                    auto st = store_value(level_matches(), *arg, rest, level);
-                    if (!st.ok()) return fail(ParseStop{std::move(st).error()});
-                } else if (!rest.empty()) {
-                    auto st = store_value(level_matches(), *arg, rest, level);
-                    if (!st.ok()) return fail(ParseStop{std::move(st).error()});
-                } else {
-                    pending = arg;
-                }
-                break;
-            }
-            continue;
-        }
-        // A word that is no option.
-        if (!text::is_utf8(w)) return fail(ParseStop{error_at(Kind::InvalidUtf8, level)});
-        if (level || escaped) {
-            auto e = error_at(Kind::UnexpectedArgument, level);
-            e.word = std::string(w);
-            return fail(ParseStop{std::move(e)});
-        }
-        if (w == kHelpCommand) return fail(help_command(def, words.subspan(i + 1)));
-        if (const auto* s = find_subcommand(def, w)) {
-            level = s;
-            out.subcommand = s;
-            continue;
-        }
-        return fail(ParseStop{unrecognized(def, w)});
+        return {};
     }
-    if (pending) return fail(ParseStop{value_required(*pending)});
 
-    if (level) {
-        auto e = error_at(Kind::MissingRequired, level);
-        for (const auto& a : level->args)
-            if (a.required && !out.sub.find(a.id)) e.names.push_back(args::arg_display(a));
-        if (!e.names.empty()) return fail(ParseStop{std::move(e)});
+    // A word that is no option: the method's name, or out of place.
+    Result<void, ParseStop> plain_word(std::string_view w) {
+        if (!text::is_utf8(w)) return fail(ParseStop{at(Kind::InvalidUtf8)});
+        if (level_ || escaped_) return fail(ParseStop{unexpected_argument(std::string(w))});
+        if (const auto* s = find_subcommand(def_, w)) {
+            level_ = s;
+            out_.subcommand = s;
+            return {};
+        }
+        return fail(ParseStop{unrecognized(def_, w)});
     }
-    // Flags not given read as false.
-    auto defaults = [](Matches& m, std::span<const ArgDef> defs) {
-        for (const auto& a : defs)
-            if (a.action == Action::Flag && !m.find(a.id)) m.entries.push_back({&a, false});
-    };
-    defaults(out.top, def.options);
-    if (level) defaults(out.sub, level->args);
-    return out;
+
+    Result<ParsedLine, ParseStop> finish() {
+        if (level_) {
+            auto e = at(Kind::MissingRequired);
+            for (const auto& a : level_->args)
+                if (a.required && !out_.sub.find(a.id)) e.names.push_back(args::arg_display(a));
+            if (!e.names.empty()) return fail(ParseStop{std::move(e)});
+        }
+        // Flags not given read as false.
+        auto defaults = [](Matches& m, std::span<const ArgDef> defs) {
+            for (const auto& a : defs)
+                if (a.action == Action::Flag && !m.find(a.id)) m.entries.push_back({&a, false});
+        };
+        defaults(out_.top, def_.options);
+        if (level_) defaults(out_.sub, level_->args);
+        return std::move(out_);
+    }
+
+    const args::CommandDef& def_;
+    const SubcommandDef* level_ = nullptr;
+    const ArgDef* pending_ = nullptr;
+    bool escaped_ = false;
+    ParsedLine out_;
+};
+
+}  // namespace
+
+Result<ParsedLine, ParseStop> parse_words(const args::CommandDef& def, std::span<const std::string_view> words) {
+    return LineParser(def).run(words);
 }
 
 }  // namespace tov::cli
