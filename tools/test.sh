@@ -14,8 +14,10 @@ ctest --preset default -j "$jobs"
 
 cmake --preset sanitize -DTOVARINE_WERROR=$werror >/dev/null
 cmake --build --preset sanitize -j "$jobs"
+# The slow tests (the real 30-second connection set-up limit) ran above;
+# under the sanitizers they would only take the same time again.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --preset sanitize -j "$jobs"
+  ctest --preset sanitize -j "$jobs" -LE slow
 
 # The reply reader's fuzz target, for about a minute, when clang is there.
 if command -v clang++ >/dev/null 2>&1; then
