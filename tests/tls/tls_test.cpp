@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "tls/tls_support.hpp"
+
+namespace tov::test {
+namespace {
+
+std::string url_of(const std::string& host, const TlsServer& s) {
+    return "https://" + host + ":" + std::to_string(s.port());
+}
+
+std::string init_failed(const std::string& url, const std::string& text) {
+    return "tovarine-cli error: " + url + "/: Connection Failed: tls connection init failed: " + text + "\n";
+}
+
+TEST(TlsRelease, RefusesTheTestRoot) {
+    TlsServer server(server_with(test_certificates().good));
+    const std::string url = url_of("localhost", server);
+    RunResult r = run_play(Build::Release, url);
+    EXPECT_EQ(r.err, init_failed(url, "invalid peer certificate: UnknownIssuer"));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST(TlsRelease, IgnoresTheSystemsCertificateVariables) {
+    TlsServer server(server_with(test_certificates().good));
+    // A folder in the hashed form that OpenSSL's directory lookup reads.
+    TempDir certs;
+    RunOptions o;
+    o.program = "/usr/bin/openssl";
+    RunResult hash = run_program({"x509", "-hash", "-noout", "-in", test_certificates().root_pem}, o);
+    ASSERT_EQ(hash.exit_code, 0);
+    write_file(certs.join(hash.out.substr(0, 8) + ".0"), read_file(test_certificates().root_pem));
+
+    const std::string url = url_of("127.0.0.1", server);
+    RunOptions env;
+    env.env["SSL_CERT_FILE"] = test_certificates().root_pem;
+    env.env["SSL_CERT_DIR"] = certs.path();
+    RunResult r = run_play(Build::Release, url, {}, env);
+    EXPECT_EQ(r.err, init_failed(url, "invalid peer certificate: UnknownIssuer"));
+    EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST(TlsRelease, SelfSignedCertificate) {
+    TlsServer server(server_with(test_certificates().self_signed));
+    const std::string url = url_of("localhost", server);
+    EXPECT_EQ(run_play(Build::Release, url).err, init_failed(url, "invalid peer certificate: UnknownIssuer"));
+}
+
+struct CertificateCase {
+    std::string cert;
+    std::string host;
+    std::string problem;  // empty: the run succeeds
+};
+
+TEST(TlsTestBuild, Certificates) {
+    const auto& c = test_certificates();
+    const CertificateCase cases[] = {
+        {c.good, "localhost", ""},
+        {c.good, "127.0.0.1", ""},
+        {c.wrong_name, "localhost", "NotValidForName"},
+        {c.wrong_name, "127.0.0.1", "NotValidForName"},
+        {c.expired, "localhost", "Expired"},
+        {c.self_signed, "localhost", "UnknownIssuer"},
+    };
+    for (const auto& k : cases) {
+        TlsServer server(server_with(k.cert));
+        const std::string url = url_of(k.host, server);
+        RunResult r = run_play(Build::TestRoot, url);
+        if (k.problem.empty()) {
+            EXPECT_EQ(r.err, "") << k.cert;
+            EXPECT_EQ(r.out, kNullReply + "\n") << k.cert;
+            EXPECT_EQ(r.exit_code, 0) << k.cert;
+        } else {
+            EXPECT_EQ(r.err, init_failed(url, "invalid peer certificate: " + k.problem)) << k.cert << " " << k.host;
+            EXPECT_EQ(r.exit_code, 1);
+        }
+    }
+}
+
+TEST(TlsTestBuild, ServerNameAndRequest) {
+    TlsServer server(server_with(test_certificates().good));
+    ASSERT_EQ(run_play(Build::TestRoot, url_of("localhost", server)).exit_code, 0);
+    ASSERT_EQ(run_play(Build::TestRoot, url_of("127.0.0.1", server)).exit_code, 0);
+    // A name is sent as the server name; an address never is.
+    EXPECT_EQ(server.server_names(), (std::vector<std::string>{"localhost", ""}));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const std::string port = std::to_string(server.port());
+    EXPECT_EQ(requests[0],
+              "POST / HTTP/1.1\r\nHost: localhost:" + port +
+                  "\r\nUser-Agent: tovarine-cli/v1.0.0\r\nAccept: */*\r\nContent-Type: application/json\r\n"
+                  "accept-encoding: gzip\r\nContent-Length: 53\r\n\r\n"
+                  R"({"jsonrpc":"2.0","method":"play","id":"tovarine-cli"})");
+}
+
+struct ServerCase {
+    std::string what;
+    std::function<void(TlsServerOptions&)> set;
+    std::string problem;  // empty: success
+};
+
+TEST(TlsTestBuild, VersionsAndGroups) {
+    const ServerCase cases[] = {
+        {"TLS 1.2 only", [](TlsServerOptions& o) { o.max_version = 0x0303; }, ""},
+        {"TLS 1.3 only", [](TlsServerOptions& o) { o.min_version = 0x0304; }, ""},
+        {"P-384 only", [](TlsServerOptions& o) { o.groups = "P-384"; }, ""},
+        {"TLS 1.1 only",
+         [](TlsServerOptions& o) {
+             o.min_version = 0x0302;
+             o.max_version = 0x0302;
+             o.security_level = 0;
+             o.cipher_list = "DEFAULT@SECLEVEL=0";
+         },
+         "received fatal alert: ProtocolVersion"},
+        {"no shared group", [](TlsServerOptions& o) { o.groups = "P-521:ffdhe2048"; },
+         "received fatal alert: HandshakeFailure"},
+        {"TLS 1.2 without a shared group",
+         [](TlsServerOptions& o) {
+             o.max_version = 0x0303;
+             o.groups = "P-521";
+         },
+         "received fatal alert: HandshakeFailure"},
+    };
+    for (const auto& k : cases) {
+        TlsServerOptions o = server_with(test_certificates().good);
+        k.set(o);
+        TlsServer server(o);
+        const std::string url = url_of("localhost", server);
+        RunResult r = run_play(Build::TestRoot, url);
+        if (k.problem.empty()) {
+            EXPECT_EQ(r.err, "") << k.what;
+            EXPECT_EQ(r.exit_code, 0) << k.what;
+        } else {
+            EXPECT_EQ(r.err, init_failed(url, k.problem)) << k.what;
+            EXPECT_EQ(r.exit_code, 1) << k.what;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tov::test
