@@ -1,5 +1,7 @@
 #include "catalogue/subcommands.hpp"
 
+#include "catalogue/markdown_render.hpp"
+
 namespace tov::catalogue {
 
 args::CommandDef args_add_method_subcommands(args::CommandDef command) {
@@ -7,8 +9,6 @@ args::CommandDef args_add_method_subcommands(args::CommandDef command) {
     return command;
 }
 
-// The rendered markdown reference of each method takes this place once it is
-// in the program; until then the short help stands for it.
-std::string method_long_help(Method m) { return std::string(method_subcommand(m).about); }
+std::string method_long_help(Method m, bool escapes) { return render_method_long_help(m, escapes); }
 
 }  // namespace tov::catalogue

@@ -184,8 +184,9 @@ constexpr const args::SubcommandDef& method_subcommand(Method m) {
 // Returns the command with the 109 method subcommands attached, in method order.
 args::CommandDef args_add_method_subcommands(args::CommandDef command);
 
-// The long help a method's `--help` shows in place of its short help. Built
-// only when such a display is asked for.
-std::string method_long_help(Method m);
+// The long help a method's `--help` shows in place of its short help: its
+// reference text rendered for the console, with styles only when `escapes`.
+// Built only when such a display is asked for.
+std::string method_long_help(Method m, bool escapes);
 
 }  // namespace tov::catalogue

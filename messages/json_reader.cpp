@@ -75,19 +75,6 @@ void append_utf8(std::string& out, std::uint32_t cp) {
 }
 
 static_assert(std::endian::native == std::endian::little, "the string scan reads words low byte first");
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-// Eight bytes at once: a mask with the high bit set in each byte that may end
-// the plain run of a string (a quote, a backslash, a control byte, or the
-// first byte of a multi-byte character, which is checked as UTF-8). A false
-// alarm can only follow a true one, so the lowest marked byte is exact.
-inline std::uint64_t string_special_mask(std::uint64_t x) {
-    const std::uint64_t quote = x ^ (kOnes * '"');
-    const std::uint64_t backslash = x ^ (kOnes * '\\');
-    const std::uint64_t t = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
-                            ((x - kOnes * 0x20) & ~x) | x;
-    return t & kHighs;
-}
 
 std::string describe(const Found& f) {
     switch (f.kind) {
@@ -234,78 +221,28 @@ bool Reader::parse_ident(const char* rest) {
     return true;
 }
 
-bool Reader::parse_colon() {
-    const int c = skip_ws();
-    if (c == ':') {
-        ++p_;
-        return true;
-    }
-    return fail_next(c < 0 ? Syntax::EofObject : Syntax::ExpectedColon);
-}
-
-bool Reader::read_string(std::string_view& out) {
+bool Reader::read_string_rest(std::string_view& out, const char* p, bool decode) {
     const char* start = p_;
     for (;;) {
-        while (end_ - p_ >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p_, 8);
-            const std::uint64_t mask = string_special_mask(word);
-            if (mask != 0) {
-                p_ += __builtin_ctzll(mask) / 8;
-                break;
-            }
-            p_ += 8;
-        }
-        if (p_ == end_) return fail_here(Syntax::EofString);
-        const unsigned char c = static_cast<unsigned char>(*p_);
+        p_ = p;
+        if (p == end_) return fail_here(Syntax::EofString);
+        const unsigned char c = static_cast<unsigned char>(*p);
         if (c == '"') {
-            out = std::string_view(start, static_cast<std::size_t>(p_ - start));
-            ++p_;
+            out = std::string_view(start, static_cast<std::size_t>(p - start));
+            p_ = p + 1;
             return true;
         }
-        if (c == '\\') return read_string_slow(out, start, true);
+        if (c == '\\') return read_string_slow(out, start, decode);
         if (c < 0x20) {
             ++p_;
             return fail_here(Syntax::ControlCharacter);
         }
-        if (c >= 0x80) {
+        // A run of multi-byte characters is checked without going back to
+        // the word scan between them.
+        do {
             if (!check_utf8()) return false;
-        } else {
-            ++p_;
-        }
-    }
-}
-
-bool Reader::skip_string() {
-    std::string_view ignored;
-    const char* start = p_;
-    for (;;) {
-        while (end_ - p_ >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p_, 8);
-            const std::uint64_t mask = string_special_mask(word);
-            if (mask != 0) {
-                p_ += __builtin_ctzll(mask) / 8;
-                break;
-            }
-            p_ += 8;
-        }
-        if (p_ == end_) return fail_here(Syntax::EofString);
-        const unsigned char c = static_cast<unsigned char>(*p_);
-        if (c == '"') {
-            ++p_;
-            return true;
-        }
-        if (c == '\\') return read_string_slow(ignored, start, false);
-        if (c < 0x20) {
-            ++p_;
-            return fail_here(Syntax::ControlCharacter);
-        }
-        if (c >= 0x80) {
-            if (!check_utf8()) return false;
-        } else {
-            ++p_;
-        }
+        } while (p_ != end_ && static_cast<unsigned char>(*p_) >= 0x80);
+        p = plain_run(p_, end_);
     }
 }
 
@@ -428,59 +365,63 @@ bool Reader::check_utf8() {
 
 // ---- numbers ----------------------------------------------------------------
 
-bool Reader::read_number(Number& out) { return scan_number(&out); }
+
 
 // One number from "-" or a digit. Without out only the syntax is checked, so
 // the size of a skipped number does not matter.
 bool Reader::scan_number(Number* out) {
-    const char* start = p_;
-    const bool negative = *p_ == '-';
-    if (negative) ++p_;
-    if (p_ == end_) return fail_here(Syntax::EofValue);
+    // A local cursor: a byte read through the member could alias it.
+    const char* const start = p_;
+    const char* const end = end_;
+    const char* p = start;
+    auto fail_at = [&](const char* at, Syntax code, bool next) {
+        p_ = at;
+        return next ? fail_next(code) : fail_here(code);
+    };
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    if (p == end) return fail_at(p, Syntax::EofValue, false);
     std::uint64_t significand = 0;
     bool too_long = false;
-    const char* int_begin = p_;
-    if (*p_ == '0') {
-        ++p_;
-        if (p_ != end_ && is_digit(*p_)) return fail_next(Syntax::InvalidNumber);
-    } else if (*p_ >= '1' && *p_ <= '9') {
-        while (p_ != end_ && is_digit(*p_)) {
-            const unsigned digit = static_cast<unsigned>(*p_ - '0');
+    const char* const int_begin = p;
+    if (*p == '0') {
+        ++p;
+        if (p != end && is_digit(*p)) return fail_at(p, Syntax::InvalidNumber, true);
+    } else if (*p >= '1' && *p <= '9') {
+        // Nineteen digits always fit 64 bits; only longer numbers are checked.
+        const char* const safe_end = end - p > 19 ? p + 19 : end;
+        for (; p != safe_end && is_digit(*p); ++p) significand = significand * 10 + static_cast<unsigned>(*p - '0');
+        for (; p != end && is_digit(*p); ++p) {
+            const unsigned digit = static_cast<unsigned>(*p - '0');
             too_long |= __builtin_mul_overflow(significand, 10u, &significand);
             too_long |= __builtin_add_overflow(significand, digit, &significand);
-            ++p_;
         }
     } else {
-        ++p_;
-        return fail_here(Syntax::InvalidNumber);
+        return fail_at(p + 1, Syntax::InvalidNumber, false);
     }
-    const char* int_end = p_;
+    const char* const int_end = p;
     bool is_float = too_long;
-    if (p_ != end_ && *p_ == '.') {
-        ++p_;
-        if (p_ == end_) return fail_next(Syntax::EofValue);
-        if (!is_digit(*p_)) return fail_next(Syntax::InvalidNumber);
-        while (p_ != end_ && is_digit(*p_)) ++p_;
+    if (p != end && *p == '.') {
+        ++p;
+        if (p == end) return fail_at(p, Syntax::EofValue, true);
+        if (!is_digit(*p)) return fail_at(p, Syntax::InvalidNumber, true);
+        while (p != end && is_digit(*p)) ++p;
         is_float = true;
     }
-    const char* mantissa_end = p_;
+    const char* const mantissa_end = p;
     std::int64_t exponent = 0;
-    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
-        ++p_;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
         bool exp_negative = false;
-        if (p_ != end_ && (*p_ == '+' || *p_ == '-')) exp_negative = *p_++ == '-';
-        if (p_ == end_) return fail_here(Syntax::EofValue);
-        if (!is_digit(*p_)) {
-            ++p_;
-            return fail_here(Syntax::InvalidNumber);
-        }
-        while (p_ != end_ && is_digit(*p_)) {
-            if (exponent < 1'000'000'000) exponent = exponent * 10 + (*p_ - '0');
-            ++p_;
-        }
+        if (p != end && (*p == '+' || *p == '-')) exp_negative = *p++ == '-';
+        if (p == end) return fail_at(p, Syntax::EofValue, false);
+        if (!is_digit(*p)) return fail_at(p + 1, Syntax::InvalidNumber, false);
+        for (; p != end && is_digit(*p); ++p)
+            if (exponent < 1'000'000'000) exponent = exponent * 10 + (*p - '0');
         if (exp_negative) exponent = -exponent;
         is_float = true;
     }
+    p_ = p;
     if (out == nullptr) return true;
 
     if (!is_float) {
@@ -499,7 +440,7 @@ bool Reader::scan_number(Number* out) {
     }
     out->cls = Number::Class::Float;
     double value = 0;
-    const auto [ptr, ec] = std::from_chars(start, p_, value);
+    const auto [ptr, ec] = std::from_chars(start, p, value);
     (void)ptr;
     if (ec == std::errc::result_out_of_range) {
         // The library reports both overflow and underflow; only overflow is

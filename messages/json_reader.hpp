@@ -114,11 +114,17 @@ public:
     // Skips space, tab, line feed and carriage return; gives the next byte or
     // -1 at the end.
     int skip_ws() {
-        while (p_ != end_) {
-            const unsigned char c = static_cast<unsigned char>(*p_);
-            if (c > ' ' || (c != ' ' && c != '\n' && c != '\t' && c != '\r')) return c;
-            ++p_;
+        // A local cursor: a byte read through the member could alias it.
+        const char* p = p_;
+        const char* const end = end_;
+        for (; p != end; ++p) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            if (c > ' ' || (c != ' ' && c != '\n' && c != '\t' && c != '\r')) {
+                p_ = p;
+                return c;
+            }
         }
+        p_ = p;
         return -1;
     }
 
@@ -159,16 +165,64 @@ public:
     // consumed by the caller).
     bool parse_ident(const char* rest);
     // Skips blanks and consumes ":".
-    bool parse_colon();
+    bool parse_colon() {
+        if (skip_ws() == ':') {
+            ++p_;
+            return true;
+        }
+        return fail_next(p_ == end_ ? Syntax::EofObject : Syntax::ExpectedColon);
+    }
     // With the cursor just after an opening quote: reads the string to its
     // closing quote. The text is the body itself when there is no escape,
     // else the decoded copy in the scratch buffer (valid until the next
     // string is read).
-    bool read_string(std::string_view& out);
+    bool read_string(std::string_view& out) {
+        const char* p = plain_run(p_, end_);
+        if (p != end_ && *p == '"') {
+            out = std::string_view(p_, static_cast<std::size_t>(p - p_));
+            p_ = p + 1;
+            return true;
+        }
+        return read_string_rest(out, p, true);
+    }
     // The same, checking the syntax only.
-    bool skip_string();
+    bool skip_string() {
+        const char* p = plain_run(p_, end_);
+        if (p != end_ && *p == '"') {
+            p_ = p + 1;
+            return true;
+        }
+        std::string_view ignored;
+        return read_string_rest(ignored, p, false);
+    }
     // With the cursor at "-" or a digit: reads one number whole.
-    bool read_number(Number& out);
+    bool read_number(Number& out) {
+        // Most numbers are plain unsigned integers of up to 19 digits.
+        const char* p = p_;
+        const char* const end = end_;
+        if (*p >= '1' && *p <= '9') {
+            std::uint64_t v = 0;
+            if (end - p >= 8) {
+                // Up to eight digits at once.
+                std::uint64_t x;
+                std::memcpy(&x, p, 8);
+                const std::uint64_t y = x ^ 0x3030303030303030ull;
+                const std::uint64_t non_digit = ((y + 0x7676767676767676ull) | y) & 0x8080808080808080ull;
+                const int n = non_digit == 0 ? 8 : __builtin_ctzll(non_digit) / 8;
+                v = eight_digits(n == 8 ? y : y << (8 * (8 - n)));
+                p += n;
+            }
+            const char* const safe_end = end - p_ > 19 ? p_ + 19 : end;
+            for (; p < safe_end && *p >= '0' && *p <= '9'; ++p) v = v * 10 + static_cast<unsigned>(*p - '0');
+            if (p == end || (*p != '.' && *p != 'e' && *p != 'E' && (*p < '0' || *p > '9'))) {
+                p_ = p;
+                out.cls = Number::Class::Unsigned;
+                out.u = v;
+                return true;
+            }
+        }
+        return scan_number(&out);
+    }
     // One whole value of any kind, checked for syntax only; takes no nesting
     // budget and keeps the open brackets on a bit stack, so any depth passes.
     bool skip_value();
@@ -196,7 +250,41 @@ public:
     std::string_view last_text;
     std::int64_t last_integer = 0;
 
+    // Gives the first byte from p that is a quote, a backslash, a control
+    // byte or the start of a multi-byte character, or the end. Eight bytes at
+    // a time: a mask marks each byte that may be one of them; a false alarm
+    // can only follow a true one, so the lowest marked byte is exact.
+    static const char* plain_run(const char* p, const char* end) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+        while (end - p >= 8) {
+            std::uint64_t x;
+            std::memcpy(&x, p, 8);
+            const std::uint64_t quote = x ^ (kOnes * '"');
+            const std::uint64_t backslash = x ^ (kOnes * '\\');
+            const std::uint64_t t = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+                                    ((x - kOnes * 0x20) & ~x) | x;
+            const std::uint64_t mask = t & kHighs;
+            if (mask != 0) return p + __builtin_ctzll(mask) / 8;
+            p += 8;
+        }
+        for (; p != end; ++p) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) return p;
+        }
+        return p;
+    }
+
 private:
+    // The value of eight digit bytes (0 to 9 each, the first digit in the
+    // lowest byte).
+    static std::uint64_t eight_digits(std::uint64_t v) {
+        v = (v * 10) + (v >> 8);
+        return (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+                (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+               32;
+    }
+    bool read_string_rest(std::string_view& out, const char* p, bool decode);
     bool read_string_slow(std::string_view& out, const char* start, bool decode);
     bool read_escape(bool decode);
     bool read_hex4(std::uint16_t& out);

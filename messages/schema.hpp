@@ -54,10 +54,25 @@ enum class Tag : std::uint8_t {
 
 struct Kind;
 
+// The first eight bytes of a name, zero-padded, low byte first: most names
+// are matched by this one number and their length.
+constexpr std::uint64_t name_head(std::string_view name) {
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < name.size() && i < 8; ++i)
+        head |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+    return head;
+}
+
 struct Field {
     std::string_view name;
     const Kind* kind;
+    std::uint64_t head;
+
+    constexpr Field(std::string_view n, const Kind* k) : name(n), kind(k), head(name_head(n)) {}
 };
+
+// The most fields a record may have (the bits of Record::required).
+inline constexpr std::size_t kMaxFields = 128;
 
 struct Record {
     // The expecting texts are "{prefix} {name}" and, for the array form,
@@ -66,6 +81,8 @@ struct Record {
     std::string_view name;
     const Field* fields;
     std::size_t count;
+    // One bit per required field, in declared order.
+    std::uint64_t required[2];
 
     std::string expecting() const;
     std::string array_expecting() const;
@@ -126,6 +143,15 @@ inline constexpr Kind map{Tag::Map, &K};
 
 constexpr bool is_required(const Field& f) { return f.kind->tag != Tag::Optional; }
 
+template <std::size_t N>
+constexpr std::uint64_t required_bits(const Field (&fields)[N], std::size_t word) {
+    static_assert(N <= kMaxFields, "a record has at most 128 fields");
+    std::uint64_t bits = 0;
+    for (std::size_t i = word * 64; i < N && i < word * 64 + 64; ++i)
+        if (is_required(fields[i])) bits |= std::uint64_t{1} << (i % 64);
+    return bits;
+}
+
 // A hook that sees each field of one record right after its value was read
 // (by index in declared order); used where a reader keeps values, as the
 // envelope's error object does. Most readings pass none.
@@ -147,8 +173,9 @@ bool read_record(json::Reader& reader, const Record& record, const FieldSink* si
 // TOV_RECORD(Name, ...) is a plain record named like its identifier.
 #define TOV_RECORD_WITH(prefix, Id, name, ...)                                                         \
     inline constexpr ::tov::schema::Field k##Id##Fields[] = {TOV_FOR_EACH(TOV_SCHEMA_FIELD, __VA_ARGS__)}; \
-    inline constexpr ::tov::schema::Record k##Id##Record{prefix, name, k##Id##Fields,                 \
-                                                         std::size(k##Id##Fields)};                  \
+    inline constexpr ::tov::schema::Record k##Id##Record{                                              \
+        prefix, name, k##Id##Fields, std::size(k##Id##Fields),                                         \
+        {::tov::schema::required_bits(k##Id##Fields, 0), ::tov::schema::required_bits(k##Id##Fields, 1)}}; \
     inline constexpr ::tov::schema::Kind k##Id{::tov::schema::Tag::Record, nullptr, &k##Id##Record};
 
 #define TOV_RECORD(Name, ...) TOV_RECORD_WITH("struct", Name, #Name, __VA_ARGS__)

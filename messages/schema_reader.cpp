@@ -1,6 +1,7 @@
 // The one generic reader of result schemas. It validates only: nothing of
 // the values is kept, strings without escapes are looked at where they lie,
 // and members that a record does not have are skipped without being built.
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -205,11 +206,13 @@ bool read_list(Reader& r, const Kind& element, std::string_view expecting) {
     if (c != '[') return r.invalid_type_here(expecting);
     if (!r.enter()) return false;
     r.bump();
+    // Lists of keys are the commonest: their elements skip the dispatch.
+    const bool integers = element.tag >= Tag::U8 && element.tag <= Tag::I32;
     bool first = true;
     for (;;) {
         const int e = next_element(r, first);
         if (e == 0) break;
-        if (e < 0 || !read_kind(r, element)) {
+        if (e < 0 || !(integers ? read_integer(r, element.tag) : read_kind(r, element))) {
             r.leave();
             r.close_seq_after_error();
             return false;
@@ -239,24 +242,39 @@ bool read_map(Reader& r, const Kind& value) {
     return r.end_map();
 }
 
-// Member names are short: a plain loop beats a call to memcmp.
-inline bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
-    return true;
+// The head of a name read from the body: one load when eight bytes are
+// there to read.
+inline std::uint64_t head_of(const Reader& r, std::string_view name) {
+    const std::string_view body = r.body();
+    const auto at = reinterpret_cast<std::uintptr_t>(name.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(body.data());
+    // A decoded name lies in the scratch buffer, where only its own bytes
+    // may be read.
+    if (at >= begin && at - begin + 8 <= body.size()) {
+        const char* p = name.data();
+        std::uint64_t x;
+        std::memcpy(&x, p, 8);
+        return name.size() >= 8 ? x : x & ((std::uint64_t{1} << (8 * name.size())) - 1);
+    }
+    return name_head(name);
 }
 
-std::size_t find_field(const Record& rec, std::string_view name, std::size_t hint) {
+inline bool same_name(const Field& f, std::string_view name, std::uint64_t head) {
+    return f.head == head && f.name.size() == name.size() &&
+           (name.size() <= 8 || std::memcmp(f.name.data() + 8, name.data() + 8, name.size() - 8) == 0);
+}
+
+std::size_t find_field(const Reader& r, const Record& rec, std::string_view name, std::size_t hint) {
+    const std::uint64_t head = head_of(r, name);
     // Members mostly come in declared order: try the one after the last.
-    if (hint < rec.count && same_name(rec.fields[hint].name, name)) return hint;
+    if (hint < rec.count && same_name(rec.fields[hint], name, head)) return hint;
     for (std::size_t i = 0; i < rec.count; ++i)
-        if (same_name(rec.fields[i].name, name)) return i;
+        if (same_name(rec.fields[i], name, head)) return i;
     return rec.count;
 }
 
 bool read_record_object(Reader& r, const Record& rec, const FieldSink* sink) {
-    static_assert(sizeof(std::uint64_t) * 8 * 2 >= 128);
+    static_assert(sizeof(std::uint64_t) * 8 * 2 >= kMaxFields);
     if (!r.enter()) return false;
     r.bump();
     std::uint64_t seen[2] = {0, 0};
@@ -271,7 +289,7 @@ bool read_record_object(Reader& r, const Record& rec, const FieldSink* sink) {
             ok = false;
             break;
         }
-        const std::size_t i = find_field(rec, name, hint);
+        const std::size_t i = find_field(r, rec, name, hint);
         if (i == rec.count) {
             if (!r.parse_colon() || !r.skip_value()) {
                 ok = false;
@@ -306,9 +324,11 @@ bool read_record_object(Reader& r, const Record& rec, const FieldSink* sink) {
         }
     }
     if (ok) {
-        for (std::size_t i = 0; i < rec.count; ++i) {
-            if (is_required(rec.fields[i]) && !(seen[i / 64] >> (i % 64) & 1u)) {
-                ok = r.fail_later(json::missing_field(rec.fields[i].name));
+        // The first required field in declared order that was not seen.
+        for (std::size_t w = 0; w < 2; ++w) {
+            const std::uint64_t missing = rec.required[w] & ~seen[w];
+            if (missing != 0) {
+                ok = r.fail_later(json::missing_field(rec.fields[w * 64 + __builtin_ctzll(missing)].name));
                 break;
             }
         }

@@ -56,11 +56,17 @@ int remove_entries(int dir_fd) {
         }
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-        if (::unlinkat(::dirfd(dir), name, 0) == 0) continue;
-        int e = errno;
-        if (e != EISDIR && e != EPERM) {
-            result = e;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            result = errno;
             break;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            if (::unlinkat(::dirfd(dir), name, 0) != 0) {
+                result = errno;
+                break;
+            }
+            continue;
         }
         int child = ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (child < 0) {

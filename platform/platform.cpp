@@ -99,6 +99,7 @@ constexpr int kInternalFailure = 101;
 // Standard output is line-buffered: whole lines go out at once, the text
 // after the last line feed waits here for the next line or the exit.
 std::string g_stdout_tail;
+constexpr std::size_t kStdoutBufferSize = 1024;
 bool g_flush_at_exit_registered = false;
 
 // Writes everything, retrying interrupted and partial writes. Returns 0 or
@@ -154,6 +155,15 @@ void flush_stdout_at_exit() {
 void print_stdout(std::string_view text) {
     const std::size_t last_newline = text.rfind('\n');
     if (last_newline == std::string_view::npos) {
+        // A partial line waits, but only up to the buffer's size: a longer one
+        // goes out at once rather than being held in memory whole.
+        if (g_stdout_tail.size() + text.size() > kStdoutBufferSize) {
+            if (const int err = flush_stdout_tail(); err != 0) fail_printing("stdout", err);
+            if (text.size() >= kStdoutBufferSize) {
+                if (const int err = write_all(STDOUT_FILENO, text); err != 0) fail_printing("stdout", err);
+                return;
+            }
+        }
         if (!g_flush_at_exit_registered) {
             g_flush_at_exit_registered = std::atexit(flush_stdout_at_exit) == 0;
         }
@@ -169,7 +179,8 @@ void print_stdout(std::string_view text) {
         err = flush_stdout_tail();
     }
     if (err != 0) fail_printing("stdout", err);
-    g_stdout_tail.assign(text.substr(last_newline + 1));
+    const std::string_view rest = text.substr(last_newline + 1);
+    if (!rest.empty()) print_stdout(rest);
 }
 
 void print_stderr(std::string_view text) {

@@ -41,7 +41,8 @@ bool is_terminal(int fd);
 // ---- standard streams ---------------------------------------------------
 // Writes the whole text to standard output / standard error. Standard error
 // is unbuffered; standard output is line-buffered (the text after the last
-// line feed waits for the next line feed, exit_process or the end of main).
+// line feed waits, up to 1 KiB, for the next line feed, exit_process or the
+// end of main).
 // A write that fails (other than to a stream the process does not have at
 // all) ends the run with exit code 101 after reporting
 // "failed printing to stdout: {error}" ("... to stderr: ...") on standard

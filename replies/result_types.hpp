@@ -29,7 +29,9 @@ constexpr const Kind* declared_result(const void*) { return nullptr; }
     }                                                                         \
     constexpr const Kind* declared_result(result_tag::Name*) { return &(kind); }
 
-#define RECORD(Name, ...) TOV_RECORD(Name, __VA_ARGS__) TOV_DECLARE_RESULT(Name, k##Name)
+#define TOV_RESULT_RECORD(Name, ...) TOV_RECORD(Name, __VA_ARGS__) TOV_DECLARE_RESULT(Name, k##Name)
+
+#define RECORD(Name, ...) TOV_RESULT_RECORD(Name, __VA_ARGS__)
 #define RESULT(Name, kind) TOV_DECLARE_RESULT(Name, kind)
 #define ENUM(Name, ...) TOV_ENUM(Name, __VA_ARGS__)
 #include "replies/results.def"
@@ -60,5 +62,18 @@ constexpr const schema::Kind& result_schema(Method m) { return *kResultSchemas[s
 
 // The reply validation of one method: the envelope with its result schema.
 Result<Response, ReaderError> read_reply(Method m, std::string_view body);
+
+// The same under each typed method's own name, read_reply_state_audio and
+// so on; the methods whose result is null share read_reply_null_result.
+#define TOV_READ_REPLY_typed(name)                                                  \
+    inline Result<Response, ReaderError> read_reply_##name(std::string_view body) { \
+        return read_reply(Method::name, body);                                      \
+    }
+#define TOV_READ_REPLY_null_result(name)
+#define METHOD(name, Camel, Record, result) TOV_READ_REPLY_##result(name)
+#include "messages/methods.def"
+#undef METHOD
+#undef TOV_READ_REPLY_null_result
+#undef TOV_READ_REPLY_typed
 
 }  // namespace tov::replies

@@ -338,26 +338,20 @@ struct CodeRange {
     char32_t first, last;
 };
 
-// Characters that the debug text shows as \u{...} although they are not
-// control characters: blanks other than the space, line and paragraph
-// separators, invisible format characters, private-use areas and the
-// noncharacters. Sorted, for the binary search.
-constexpr CodeRange kNonPrintable[] = {
-    {0x00A0, 0x00A0},   {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
-    {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x1680, 0x1680},   {0x180E, 0x180E},
-    {0x2000, 0x200F},   {0x2028, 0x202F},   {0x205F, 0x2064},   {0x2066, 0x206F},   {0x3000, 0x3000},
-    {0xD800, 0xF8FF},   {0xFDD0, 0xFDEF},   {0xFEFF, 0xFEFF},   {0xFFF0, 0xFFFB},   {0xFFFE, 0xFFFF},
-    {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
-    {0x1FFFE, 0x1FFFF}, {0x2FFFE, 0x2FFFF}, {0x3FFFE, 0x3FFFF}, {0x4FFFE, 0x4FFFF}, {0x5FFFE, 0x5FFFF},
-    {0x6FFFE, 0x6FFFF}, {0x7FFFE, 0x7FFFF}, {0x8FFFE, 0x8FFFF}, {0x9FFFE, 0x9FFFF}, {0xAFFFE, 0xAFFFF},
-    {0xBFFFE, 0xBFFFF}, {0xCFFFE, 0xCFFFF}, {0xDFFFE, 0xDFFFF}, {0xE0000, 0xE0FFF}, {0xEFFFE, 0x10FFFF},
+// Characters that the debug text shows as \u{...}: those that can't be
+// seen on their own and those that would merge into the character before
+// them. Sorted, for the binary search.
+constexpr CodeRange kEscaped[] = {
+#define ESCAPED(first, last) {first, last},
+#include "support/debug_escapes.def"
+#undef ESCAPED
 };
 
-bool is_non_printable(char32_t cp) {
-    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return true;
-    const auto* it = std::upper_bound(std::begin(kNonPrintable), std::end(kNonPrintable), cp,
+bool is_escaped(char32_t cp) {
+    if (cp >= 0x20 && cp < 0x7F) return false;
+    const auto* it = std::upper_bound(std::begin(kEscaped), std::end(kEscaped), cp,
                                       [](char32_t c, const CodeRange& r) { return c < r.first; });
-    return it != std::begin(kNonPrintable) && cp <= (it - 1)->last;
+    return it != std::begin(kEscaped) && cp <= (it - 1)->last;
 }
 
 }  // namespace
@@ -383,7 +377,7 @@ void append_debug_quoted(std::string& out, std::string_view text) {
             case '\n': out.append("\\n"); break;
             case '\0': out.append("\\0"); break;
             default:
-                if (is_non_printable(cp)) {
+                if (is_escaped(cp)) {
                     out.append("\\u{");
                     bool started = false;
                     for (int shift = 20; shift >= 0; shift -= 4) {

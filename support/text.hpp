@@ -57,10 +57,11 @@ std::string utf8_lossy(std::string_view bytes);
 
 // ---- debug quoting ------------------------------------------------------
 // Appends the text between double quotation marks with the escapes of the
-// program's debug text: \" \\ \n \r \t \0, other control characters and
-// non-printable characters (blanks other than the space, line and paragraph
-// separators, format characters, private-use characters, noncharacters) as
-// \u{hex} in lower case. Bytes that are not UTF-8 show as U+FFFD.
+// program's debug text: \" \\ \n \r \t \0, and as \u{hex} (lower case) the
+// other characters that can't be seen on their own (control, format,
+// private-use and unassigned characters, separators other than the space)
+// or that would merge into the one before them (combining marks); see
+// support/debug_escapes.def. Bytes that are not UTF-8 show as U+FFFD.
 void append_debug_quoted(std::string& out, std::string_view text);
 
 // ---- Base64 -------------------------------------------------------------

@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default
-./build/tovarine-cli --version
+./build/tovarine-cli --dry-run state_audio

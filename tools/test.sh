@@ -16,3 +16,8 @@ cmake --preset sanitize -DTOVARINE_WERROR=$werror >/dev/null
 cmake --build --preset sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --preset sanitize -j "$jobs"
+
+# The reply reader's fuzz target, for about a minute, when clang is there.
+if command -v clang++ >/dev/null 2>&1; then
+  bash tools/fuzz.sh 60
+fi

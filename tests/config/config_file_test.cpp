@@ -62,7 +62,7 @@ constexpr ErrorCase kValueKindCases[] = {
     {"authorization = [1, 2]\n",
      "TOML parse error at line 1, column 17\n"
      "  |\n"
-     "1 | authorization = [1, 2]\n"
+     "1 | authorization = *** **\n"
      "  |                 ^^^^^^\n"
      "invalid type: sequence, expected a string\n"},
     {"id = { a = 1 }\n",
@@ -144,6 +144,13 @@ constexpr ErrorCase kDisplayCases[] = {
      "2 | id = 5\n"
      "  |      ^\n"
      "invalid type: integer `5`, expected a string\n"},
+    // Positions and the shown line start after a byte-order mark.
+    {"\xEF\xBB\xBFid = 0\n",
+     "TOML parse error at line 1, column 6\n"
+     "  |\n"
+     "1 | id = 0\n"
+     "  |      ^\n"
+     "invalid type: integer `0`, expected a string\n"},
     // A carriage return is not shown.
     {"a = 1\r\nid = -3\r\n",
      "TOML parse error at line 2, column 6\n"
@@ -203,6 +210,35 @@ constexpr ErrorCase kSyntaxCases[] = {
      "  |      ^\n"
      "Error while parsing key-value pair: cannot redefine existing string 'id'\n"},
 };
+
+constexpr ErrorCase kMaskedCases[] = {
+    {"authorization = \"user:pa\"ss\"\n",
+     "TOML parse error at line 1, column 26\n"
+     "  |\n"
+     "1 | authorization = ************\n"
+     "  |                          ^\n"
+     "Error while parsing key-value pair: expected a comment or whitespace, saw 's'\n"},
+    {"  'authorization'=\"é:\tp \n",
+     "TOML parse error at line 1, column 25\n"
+     "  |\n"
+     "1 |   'authorization'=***\t* \n"
+     "  |                         ^\n"
+     "Error while parsing string: unescaped control characters other than TAB (U+0009) are explicitly prohibited\n"},
+    {"authorization_file = \"shown\"x\n",
+     "TOML parse error at line 1, column 29\n"
+     "  |\n"
+     "1 | authorization_file = \"shown\"x\n"
+     "  |                             ^\n"
+     "Error while parsing key-value pair: expected a comment or whitespace, saw 'x'\n"},
+};
+
+TEST(ConfigFileText, CredentialOnTheShownLineIsMasked) {
+    for (const ErrorCase& c : kMaskedCases) {
+        auto read = parse_config_text(c.document);
+        ASSERT_FALSE(read.ok()) << c.document;
+        EXPECT_EQ(read.error().message, c.error) << c.document;
+    }
+}
 
 TEST(ConfigFileText, SyntaxErrorsCarryTheReadersReason) {
     for (const ErrorCase& c : kSyntaxCases) {

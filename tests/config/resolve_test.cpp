@@ -304,6 +304,16 @@ TEST(ResolveConfig, NegativeTimeLimitComesBeforeAProxyError) {
     EXPECT_EQ(notes, "");
 }
 
+TEST(ResolveConfig, DaemonUrlIsHandedOnAsConfigured) {
+    for (std::string_view url : {"http://example.com", "HTTPS://Example.com:1/rpc?x#y", "localhost:9", "/"}) {
+        ConfigBuilder b = make_default_config_builder();
+        b.rarodozad = std::string(url);
+        auto config = resolve_config(std::move(b), Notices(false));
+        ASSERT_TRUE(config.ok()) << url;
+        EXPECT_EQ(config->rarodozad, url);
+    }
+}
+
 TEST(ResolveConfig, IdFromText) {
     ConfigBuilder b = make_default_config_builder();
     b.id = "0";

@@ -142,6 +142,8 @@ TEST(Dispatch, Outcomes) {
          false, 0, R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"no"},"id":"other"})" "\n", ""},
         {ok_reply(R"({"jsonrpc":"2.0","result":1})"), Method::state_audio, false, 0, R"({"jsonrpc":"2.0","result":1})" "\n", ""},
         {ok_reply(kNullReply + "\n"), Method::next, false, 0, kNullReply + "\n\n", ""},
+        {ok_reply("{\"jsonrpc\":\"2.0\",\"result\":\"a\xFF" "b\",\"id\":1}"), Method::state_audio, false, 0,
+         "{\"jsonrpc\":\"2.0\",\"result\":\"a\xEF\xBF\xBD" "b\",\"id\":1}\n", ""},
         {ok_reply(kReply), Method::next, false, 1, "", "tovarine-cli error: invalid type: map, expected unit at line 1 column 26\n"},
         {ok_reply(html), Method::state_audio, false, 1, "", "tovarine-cli error: expected value at line 1 column 1\n"},
         {ok_reply(html), Method::state_audio, true, 1, "",

@@ -2,14 +2,17 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -97,6 +100,14 @@ TestHome::TestHome()
 
 std::string program_path() { return TOVARINE_BINARY; }
 
+std::string RunResult::describe() const {
+    std::string text = "exit code " + std::to_string(exit_code);
+    if (signal != 0) text += " (signal " + std::to_string(signal) + ")";
+    if (timed_out) text += " (timed out)";
+    text += "\n--- stdout ---\n" + out + "\n--- stderr ---\n" + err;
+    return text;
+}
+
 // ==== running ============================================================
 
 namespace {
@@ -157,8 +168,39 @@ bool make_pipe(Fd& read_end, Fd& write_end) {
     return true;
 }
 
-bool plan_output(StreamMode mode, StreamPlan& plan) {
+// Everything the child gets, prepared before the fork: its three streams
+// and, when asked for, a pseudo-terminal that becomes its controlling
+// terminal in a session of its own.
+struct ChildPlan {
+    StreamPlan streams[3];
+    Fd terminal_master;  // the runner's end
+    Fd terminal_slave;   // the child's end
+};
+
+bool plan_terminal(ChildPlan& plan, std::uint16_t columns) {
+    plan.terminal_master.fd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (plan.terminal_master.fd < 0 || grantpt(plan.terminal_master.fd) != 0 ||
+        unlockpt(plan.terminal_master.fd) != 0) {
+        return false;
+    }
+    char name[128];
+    if (ptsname_r(plan.terminal_master.fd, name, sizeof name) != 0) return false;
+    plan.terminal_slave.fd = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (plan.terminal_slave.fd < 0) return false;
+    // Raw mode: the bytes arrive as written, without "\r" before each "\n".
+    termios mode{};
+    if (tcgetattr(plan.terminal_slave.fd, &mode) != 0) return false;
+    cfmakeraw(&mode);
+    if (tcsetattr(plan.terminal_slave.fd, TCSANOW, &mode) != 0) return false;
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    return ioctl(plan.terminal_master.fd, TIOCSWINSZ, &size) == 0;
+}
+
+bool plan_output(StreamMode mode, StreamPlan& plan, const Fd& terminal) {
     switch (mode) {
+        case StreamMode::Terminal: plan.child.fd = fcntl(terminal.fd, F_DUPFD_CLOEXEC, 3); return plan.child.fd >= 0;
         case StreamMode::Captured: return make_pipe(plan.parent, plan.child);
         case StreamMode::Closed: plan.closed = true; return true;
         case StreamMode::DevNull: plan.child.fd = open("/dev/null", O_WRONLY | O_CLOEXEC); return plan.child.fd >= 0;
@@ -194,14 +236,17 @@ int open_pidfd(pid_t pid) {
 #endif
 }
 
-// In the child after the fork: puts the planned streams on 0, 1 and 2,
-// closes every other descriptor and restores what the test process changed.
-// Only async-signal-safe calls.
-void place_child_streams(const StreamPlan (&plans)[3]) {
+// In the child after the fork: takes the terminal, puts the planned streams
+// on 0, 1 and 2, closes every other descriptor and restores what the test
+// process changed. Only async-signal-safe calls.
+void place_child_streams(const ChildPlan& plan) {
+    if (plan.terminal_slave.fd >= 0) {
+        if (setsid() < 0 || ioctl(plan.terminal_slave.fd, TIOCSCTTY, 0) != 0) _exit(126);
+    }
     for (int target = 0; target < 3; ++target) {
-        if (plans[target].closed) {
+        if (plan.streams[target].closed) {
             close(target);
-        } else if (dup2(plans[target].child.fd, target) < 0) {
+        } else if (dup2(plan.streams[target].child.fd, target) < 0) {
             _exit(126);
         }
     }
@@ -215,30 +260,43 @@ void place_child_streams(const StreamPlan (&plans)[3]) {
     sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-bool plan_streams(StreamPlan (&plans)[3], const RunOptions& options) {
-    bool planned = true;
+bool plan_child(ChildPlan& plan, const RunOptions& options) {
+    const bool wants_terminal = options.terminal_columns || options.stdout_mode == StreamMode::Terminal ||
+                                options.stderr_mode == StreamMode::Terminal;
+    bool planned = !wants_terminal || plan_terminal(plan, options.terminal_columns.value_or(80));
+    auto& streams = plan.streams;
     if (options.stdin_data) {
-        planned = make_pipe(plans[0].child, plans[0].parent);
+        planned = planned && make_pipe(streams[0].child, streams[0].parent);
+    } else if (wants_terminal) {
+        // As in a terminal session, and so that the terminal stays open in
+        // the child: its last descriptor closing would hang it up.
+        planned = planned && plan_output(StreamMode::Terminal, streams[0], plan.terminal_slave);
     } else {
-        plans[0].child.fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-        planned = plans[0].child.fd >= 0;
+        streams[0].child.fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        planned = planned && streams[0].child.fd >= 0;
     }
-    planned = planned && plan_output(options.stdout_mode, plans[1]) && plan_output(options.stderr_mode, plans[2]);
-    for (auto& plan : plans) planned = planned && lift_above_standard(plan.child) && lift_above_standard(plan.parent);
+    planned = planned && plan_output(options.stdout_mode, streams[1], plan.terminal_slave) &&
+              plan_output(options.stderr_mode, streams[2], plan.terminal_slave);
+    for (auto& stream : streams) {
+        planned = planned && lift_above_standard(stream.child) && lift_above_standard(stream.parent);
+    }
+    planned = planned && lift_above_standard(plan.terminal_master) && lift_above_standard(plan.terminal_slave);
     if (!planned) ADD_FAILURE() << "cannot set up the child's streams: " << std::strerror(errno);
     return planned;
 }
 
 // The runner's side once the child runs: feeds stdin, collects both output
 // streams, and waits for the end or the timeout.
-RunResult supervise(pid_t pid, StreamPlan (&plans)[3], const RunOptions& options) {
+RunResult supervise(pid_t pid, ChildPlan& plan, const RunOptions& options) {
     RunResult result;
-    for (auto& plan : plans) plan.child.reset();
+    for (auto& stream : plan.streams) stream.child.reset();
+    plan.terminal_slave.reset();
     Fd pidfd(open_pidfd(pid));
-    Fd& in = plans[0].parent;
-    Fd& out = plans[1].parent;
-    Fd& err = plans[2].parent;
-    for (Fd* fd : {&in, &out, &err}) {
+    Fd& in = plan.streams[0].parent;
+    Fd& out = plan.streams[1].parent;
+    Fd& err = plan.streams[2].parent;
+    Fd& tty = plan.terminal_master;
+    for (Fd* fd : {&in, &out, &err, &tty}) {
         if (fd->fd >= 0) set_nonblocking(fd->fd);
     }
     std::string_view pending_in = options.stdin_data ? std::string_view(*options.stdin_data) : std::string_view();
@@ -258,6 +316,7 @@ RunResult supervise(pid_t pid, StreamPlan (&plans)[3], const RunOptions& options
             } else if (errno == EINTR) {
                 continue;
             } else {
+                // A terminal whose other end is closed everywhere reports EIO.
                 if (errno != EAGAIN) fd.reset();
                 return;
             }
@@ -276,6 +335,7 @@ RunResult supervise(pid_t pid, StreamPlan (&plans)[3], const RunOptions& options
         if (in.fd >= 0) fds.push_back({in.fd, POLLOUT, 0});
         if (out.fd >= 0) fds.push_back({out.fd, POLLIN, 0});
         if (err.fd >= 0) fds.push_back({err.fd, POLLIN, 0});
+        if (tty.fd >= 0) fds.push_back({tty.fd, POLLIN, 0});
         if (pidfd.fd >= 0) fds.push_back({pidfd.fd, POLLIN, 0});
         auto wait_ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
         // Without a process descriptor the child's end is found by polling.
@@ -291,12 +351,14 @@ RunResult supervise(pid_t pid, StreamPlan (&plans)[3], const RunOptions& options
         }
         drain(out, result.out);
         drain(err, result.err);
+        drain(tty, result.terminal);
         if (waitpid(pid, &status, WNOHANG) == pid) reaped = true;
     }
     // What the child wrote before it ended is still in the pipes; a process
     // it left behind may hold them open, so take only what is there now.
     drain(out, result.out);
     drain(err, result.err);
+    drain(tty, result.terminal);
 
     if (WIFEXITED(status)) {
         result.exit_code = WEXITSTATUS(status);
@@ -332,36 +394,36 @@ RunResult run_program(const std::vector<std::string>& args, const RunOptions& op
     envp.push_back(nullptr);
     const std::string cwd = options.cwd.empty() ? home->home : options.cwd;
 
-    StreamPlan plans[3];
-    if (!plan_streams(plans, options)) return {};
+    ChildPlan plan;
+    if (!plan_child(plan, options)) return {};
     const pid_t pid = fork();
     if (pid < 0) {
         ADD_FAILURE() << "fork failed: " << std::strerror(errno);
         return {};
     }
     if (pid == 0) {
-        place_child_streams(plans);
+        place_child_streams(plan);
         if (chdir(cwd.c_str()) != 0) _exit(126);
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
-    return supervise(pid, plans, options);
+    return supervise(pid, plan, options);
 }
 
 RunResult run_in_child(const std::function<int()>& body, const RunOptions& options) {
     std::signal(SIGPIPE, SIG_IGN);
-    StreamPlan plans[3];
-    if (!plan_streams(plans, options)) return {};
+    ChildPlan plan;
+    if (!plan_child(plan, options)) return {};
     const pid_t pid = fork();
     if (pid < 0) {
         ADD_FAILURE() << "fork failed: " << std::strerror(errno);
         return {};
     }
     if (pid == 0) {
-        place_child_streams(plans);
+        place_child_streams(plan);
         std::exit(body());
     }
-    return supervise(pid, plans, options);
+    return supervise(pid, plan, options);
 }
 
 }  // namespace tov::test

@@ -110,6 +110,23 @@ TEST(Streams, StandardOutputIsLineBuffered) {
     }
 }
 
+TEST(Streams, OnlyShortPartialLinesWait) {
+    // _exit skips the flush: what got out was written before.
+    auto short_line = run_in_child([]() -> int {
+        tov::platform::print_stdout("short");
+        _exit(0);
+    });
+    EXPECT_EQ(short_line.out, "");
+    auto long_line = run_in_child([]() -> int {
+        tov::platform::print_stdout(std::string(600, 'a'));
+        tov::platform::print_stdout(std::string(600, 'b'));
+        tov::platform::print_stdout(std::string(2000, 'c'));
+        tov::platform::print_stdout("d");
+        _exit(0);
+    });
+    EXPECT_EQ(long_line.out, std::string(600, 'a') + std::string(600, 'b') + std::string(2000, 'c'));
+}
+
 TEST(Streams, APartialLineThatCannotBeWrittenAtExitIsReported) {
     auto r = run_in_child(
         []() -> int {

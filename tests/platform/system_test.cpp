@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -117,24 +116,17 @@ TEST(KnownFolders, NoHomeAnywhereIsAnError) {
 // ---- console ------------------------------------------------------------
 
 // The width console_width() reports in a child whose controlling terminal is
-// a pseudo-terminal of `columns` columns (none at all when columns < 0).
-int width_in_child(int columns) {
-    auto r = tov::test::run_in_child([columns] {
-        if (setsid() < 0) return 201;
-        if (columns >= 0) {
-            const int master = posix_openpt(O_RDWR | O_NOCTTY);
-            if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 202;
-            // Opened without O_NOCTTY by a session leader: it becomes the
-            // controlling terminal, which /dev/tty then names.
-            const int slave = open(ptsname(master), O_RDWR);
-            if (slave < 0) return 203;
-            winsize size{};
-            size.ws_row = 40;
-            size.ws_col = static_cast<unsigned short>(columns);
-            if (ioctl(master, TIOCSWINSZ, &size) != 0) return 204;
-        }
-        return static_cast<int>(tov::platform::console_width()) & 0xFF;
-    });
+// a pseudo-terminal of `columns` columns, or that has none at all.
+int width_in_child(std::optional<std::uint16_t> columns) {
+    tov::test::RunOptions o;
+    o.terminal_columns = columns;
+    auto r = tov::test::run_in_child(
+        [&] {
+            // A session of its own has no controlling terminal until one is given.
+            if (!columns && setsid() < 0) return 201;
+            return static_cast<int>(tov::platform::console_width()) & 0xFF;
+        },
+        o);
     return r.exit_code;
 }
 
@@ -144,7 +136,7 @@ TEST(Console, WidthComesFromTheTerminal) {
 }
 
 TEST(Console, WidthIs50WithoutATerminalOrWithZeroColumns) {
-    EXPECT_EQ(width_in_child(-1), 50);
+    EXPECT_EQ(width_in_child(std::nullopt), 50);
     EXPECT_EQ(width_in_child(0), 50);
 }
 

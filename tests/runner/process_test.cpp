@@ -133,6 +133,16 @@ TEST(RunProgram, StandardStreamsCanBeClosed) {
     EXPECT_EQ(r.err, "closed\n");
 }
 
+TEST(RunProgram, GivesTheChildATerminalOfAChosenWidth) {
+    RunOptions o = shell();
+    o.terminal_columns = 97;
+    o.stderr_mode = StreamMode::Terminal;
+    auto r = run_program({"-c", "stty size < /dev/tty; if [ -t 2 ]; then echo 'on the terminal' >&2; fi; [ -t 1 ] || echo piped"}, o);
+    EXPECT_EQ(r.out, "24 97\npiped\n");
+    EXPECT_EQ(r.terminal, "on the terminal\n");
+    EXPECT_EQ(r.err, "");
+}
+
 TEST(RunProgram, RunsTheBuiltProgramByDefault) {
     auto r = run_program({"--version"});
     EXPECT_EQ(r.signal, 0);

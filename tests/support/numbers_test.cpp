@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -280,6 +283,41 @@ const PointCase kWithPoint[] = {
 
 TEST(FormatWithPoint, FiniteValuesAlwaysShowAPoint) {
     for (const auto& c : kWithPoint) EXPECT_EQ(tov::text::format_with_point(c.value), c.text);
+}
+
+}  // namespace
+
+namespace {
+
+// Generated decimal texts read the same as the C library reads them, and the
+// shortest text of random doubles reads back to the same bits.
+TEST(ParseFloat, AgreesWithTheCLibraryOnGeneratedDecimals) {
+    std::mt19937_64 rng(20261221);
+    for (int n = 0; n < 20000; ++n) {
+        std::string s = rng() % 2 ? "-" : "";
+        for (int i = static_cast<int>(rng() % 3); i >= 0; --i) s += std::to_string(rng() % 100000000000000ull);
+        if (rng() % 2) s += "." + std::to_string(rng() % 10000000000000000ull);
+        if (rng() % 2) s += (rng() % 2 ? "e-" : "e") + std::to_string(rng() % 400);
+        auto r = tov::text::parse_f64(s);
+        ASSERT_TRUE(r.ok()) << s;
+        const double expected = std::strtod(s.c_str(), nullptr);
+        EXPECT_EQ(std::memcmp(&*r, &expected, sizeof expected), 0) << s;
+    }
+}
+
+TEST(FormatShortest, ReadsBackToTheSameValue) {
+    std::mt19937_64 rng(42);
+    for (int n = 0; n < 20000; ++n) {
+        const std::uint64_t bits = rng();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v)) continue;
+        const std::string text = tov::text::format_shortest(v);
+        ASSERT_EQ(text.find_first_of("eE"), std::string::npos) << text;
+        auto back = tov::text::parse_f64(text);
+        ASSERT_TRUE(back.ok()) << text;
+        EXPECT_EQ(std::memcmp(&*back, &v, sizeof v), 0) << text;
+    }
 }
 
 }  // namespace

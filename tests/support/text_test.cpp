@@ -104,6 +104,12 @@ constexpr QuoteCase kQuotes[] = {
     {"\xe6\x97\xa5\xe6\x9c\xac", "\"\xe6\x97\xa5\xe6\x9c\xac\""},
     {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},
     {"\xef\xbf\xbd", "\"\xef\xbf\xbd\""},
+    {"e\xcc\x81", R"("e\u{301}")"},               // combining acute accent
+    {"\xe2\x80\x8c", R"("\u{200c}")"},              // zero-width non-joiner
+    {"\xef\xb8\x8f", R"("\u{fe0f}")"},              // variation selector
+    {"\xcd\xb8", R"("\u{378}")"},                   // unassigned
+    {"\xe3\x80\x80", R"("\u{3000}")"},              // ideographic space
+    {"\xe2\x82\xac~", "\"\xe2\x82\xac~\""},
 };
 
 TEST(DebugQuoted, EscapesQuotesBackslashesAndWhatCannotBeSeen) {

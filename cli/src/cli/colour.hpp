@@ -8,11 +8,11 @@ namespace tov::cli {
 
 // The environment variables that decide; absent ones are nullopt.
 struct ColourEnv {
-    std::optional<std::string_view> no_color;
-    std::optional<std::string_view> clicolor;
-    std::optional<std::string_view> clicolor_force;
-    std::optional<std::string_view> ci;
-    std::optional<std::string_view> term;
+    std::optional<std::string_view> no_color = std::nullopt;
+    std::optional<std::string_view> clicolor = std::nullopt;
+    std::optional<std::string_view> clicolor_force = std::nullopt;
+    std::optional<std::string_view> ci = std::nullopt;
+    std::optional<std::string_view> term = std::nullopt;
 };
 
 // Colour on a terminal that the environment allows, or wherever

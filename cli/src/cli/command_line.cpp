@@ -1,5 +1,6 @@
 #include "cli/src/cli/command_line.hpp"
 
+#include <type_traits>
 #include <utility>
 
 #include "catalogue/read_method.hpp"
@@ -12,24 +13,19 @@ namespace {
 
 Stop internal_failure(std::string message) { return Stop{101, {}, std::move(message) + "\n"}; }
 
-template <class T>
-Result<void, Stop> take_top(const args::Matches& m, std::string_view id, std::optional<T>& out) {
-    const auto* e = m.find(id);
-    if (!e) return {};
-    const auto* v = std::get_if<T>(&e->value);
-    if (!v) return fail(internal_failure("Mismatch between definition and access of `" + std::string(id) +
-                                         "`. Could not downcast to the option's type"));
-    out = *v;
-    return {};
+std::string mismatch(std::string_view id, std::string_view type) {
+    return "Mismatch between definition and access of `" + std::string(id) + "`. Could not downcast to " +
+           std::string(type);
 }
 
-Result<void, Stop> take_flag(const args::Matches& m, std::string_view id, bool& out) {
-    const auto* e = m.find(id);
-    if (!e) return fail(Stop{2, {}, {}});  // replaced by the caller with the usage layout
-    const auto* v = std::get_if<bool>(&e->value);
-    if (!v) return fail(internal_failure("Mismatch between definition and access of `" + std::string(id) +
-                                         "`. Could not downcast to bool"));
-    out = *v;
+// Moves an option's value out of the matches; absent stays absent.
+template <class T>
+Result<void, Stop> take_value(args::Matches& m, std::string_view id, std::optional<T>& out) {
+    auto* e = m.find(id);
+    if (!e) return {};
+    auto* v = std::get_if<T>(&e->value);
+    if (!v) return fail(internal_failure(mismatch(id, std::is_same_v<T, double> ? "f64" : "String")));
+    out = std::move(*v);
     return {};
 }
 
@@ -75,24 +71,26 @@ Result<Cli, Stop> args_read_command_line(std::span<const std::string_view> words
         }
         cli.method = std::move(call).value();
     }
-    for (auto status : {take_top(line.top, "rarodozad", cli.rarodozad), take_top(line.top, "timeout", cli.timeout),
-                        take_top(line.top, "id", cli.id), take_top(line.top, "authorization", cli.authorization),
-                        take_top(line.top, "proxy", cli.proxy)})
+    for (auto status : {take_value(line.top, "rarodozad", cli.rarodozad), take_value(line.top, "timeout", cli.timeout),
+                        take_value(line.top, "id", cli.id), take_value(line.top, "authorization", cli.authorization),
+                        take_value(line.top, "proxy", cli.proxy)})
         if (!status.ok()) return fail(std::move(status).error());
 
     const std::pair<std::string_view, bool Cli::*> flags[] = {
-        {"debug", &Cli::debug},   {"confirm_no_tls_auth", &Cli::confirm_no_tls_auth},
-        {"dry_run", &Cli::dry_run}, {"docs", &Cli::docs},
+        {"debug", &Cli::debug},           {"confirm_no_tls_auth", &Cli::confirm_no_tls_auth},
+        {"dry_run", &Cli::dry_run},       {"docs", &Cli::docs},
         {"delete", &Cli::delete_folders}, {"path", &Cli::path},
         {"reset_config", &Cli::reset_config}, {"methods", &Cli::methods},
         {"version", &Cli::version},
     };
     for (const auto& [id, member] : flags) {
-        auto status = take_flag(line.top, id, cli.*member);
-        if (!status.ok()) {
-            if (status.error().code == 101) return fail(std::move(status).error());
-            return fail(reading_error("The following required argument was not provided: " + std::string(id)));
-        }
+        // The parser stores false for a flag not given, so a flag is never
+        // missing in a sound build.
+        const auto* e = line.top.find(id);
+        if (!e) return fail(reading_error("The following required argument was not provided: " + std::string(id)));
+        const auto* v = std::get_if<bool>(&e->value);
+        if (!v) return fail(internal_failure(mismatch(id, "bool")));
+        cli.*member = *v;
     }
     return cli;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "catalogue/method_list.hpp"
+#include "cli/src/cli/docs.hpp"
 #include "cli/src/config/actions.hpp"
 #include "platform/platform.hpp"
 #include "support/result.hpp"
@@ -10,10 +11,6 @@
 namespace tov::cli {
 
 namespace {
-
-// Extracts the built-in documentation and opens it; the archive and its
-// reader plug in here.
-Result<void> extract_and_open_docs() { return fail("the documentation is not built into this program"); }
 
 int run_docs_action() {
     auto done = extract_and_open_docs();

@@ -31,7 +31,7 @@ std::size_t width(std::string_view s) {
 void pad(std::string& out, std::size_t n) { out.append(n, ' '); }
 
 // The option as the list writes it after its indent: "-t, --timeout <SECONDS>",
-// "    --dry-run"; `plain_width` gets its width without the short part.
+// "    --dry-run".
 std::string option_spec(const ArgDef& arg, const Paint& paint) {
     std::string out;
     if (arg.short_flag) {
@@ -121,8 +121,7 @@ std::string subcommand_help(const args::CommandDef& def, const SubcommandDef& su
     if (long_form) {
         // Only this display needs the long help, so only it builds one.
         auto method = method_from_name(sub.name);
-        std::string text = method ? catalogue::method_long_help(*method) : std::string(sub.about);
-        if (!paint.on) text = strip_escapes(text);
+        std::string text = method ? catalogue::method_long_help(*method, paint.on) : std::string(sub.about);
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
         out += text;
     } else {
@@ -239,31 +238,6 @@ std::string render_help(const args::CommandDef& def, const HelpRequest& request,
     if (request.of_help_command) return help_command_help(program, paint);
     if (request.subcommand) return subcommand_help(def, *request.subcommand, request.long_form, program, paint);
     return program_help(def, request.long_form, paint);
-}
-
-std::string strip_escapes(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\x1b') {
-            out += text[i];
-            continue;
-        }
-        if (i + 1 < text.size() && text[i + 1] == '[') {
-            // CSI: parameters and intermediates, then one final byte.
-            std::size_t j = i + 2;
-            while (j < text.size() && !(text[j] >= 0x40 && text[j] <= 0x7E)) ++j;
-            i = j;
-        } else if (i + 1 < text.size() && text[i + 1] == ']') {
-            // OSC: up to BEL or ST.
-            std::size_t j = i + 2;
-            while (j < text.size() && text[j] != '\x07' && !(text[j] == '\x1b' && j + 1 < text.size() && text[j + 1] == '\\')) ++j;
-            i = (j < text.size() && text[j] == '\x1b') ? j + 1 : j;
-        } else {
-            ++i;  // a two-byte escape
-        }
-    }
-    return out;
 }
 
 }  // namespace tov::cli

@@ -44,7 +44,4 @@ std::string render_usage_error(const args::CommandDef& def, const UsageError& er
 std::string render_help(const args::CommandDef& def, const HelpRequest& request, std::string_view program,
                         const Paint& paint);
 
-// Removes the terminal escape sequences (CSI and OSC) from a text.
-std::string strip_escapes(std::string_view text);
-
 }  // namespace tov::cli

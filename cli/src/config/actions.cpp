@@ -27,7 +27,9 @@ void print_path_line(std::string_view path) {
 }  // namespace
 
 std::string version_text() {
-    std::string out = "tovarine-cli v1.0.0\n";
+    std::string out = "tovarine-cli v";
+    out += kProgramVersion;
+    out += '\n';
     out += platform::kPlatformName;
     out += '\n';
     out += kBuildCommit;

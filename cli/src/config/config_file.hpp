@@ -33,7 +33,8 @@ Result<void> fs_write_config_template(const std::string& path);
 // under the offending bytes, and the reason; every line ends in a line feed.
 // The column counts characters; span_bytes is the length of the offending
 // part, of which only what lies on that line is marked (always one caret at
-// least). The text is the document after any byte-order mark.
+// least). The text is the document after any byte-order mark. The value on
+// a line that sets the authorization is masked.
 std::string format_toml_error(std::string_view document, std::size_t line, std::size_t column,
                               std::size_t span_bytes, std::string_view reason);
 

@@ -157,8 +157,8 @@ int run_method_request(config::Config config, bool debug, bool dry_run, MethodCa
         output.err(error_line(checked.error().display()));
         return 1;
     }
-    // The reader is done with the text: the line feed goes on the same
-    // buffer, and the daemon's own bytes go out unchanged.
+    // The daemon's own bytes, unchanged, and the line feed in one write
+    // from the buffer they were read into (it has room for the line feed).
     text += '\n';
     output.out(text);
     return 0;

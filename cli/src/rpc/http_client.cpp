@@ -238,6 +238,8 @@ void wipe_text(std::string& s) {
     s.clear();
 }
 
+PreparedRequest::~PreparedRequest() { drop_headers(headers, "authorization"); }
+
 PreparedRequest http_post(std::shared_ptr<const HttpAgent> agent, std::string url) {
     PreparedRequest r;
     r.agent = std::move(agent);
@@ -268,7 +270,6 @@ std::string HttpError::display() const {
 Result<HttpReply, HttpError> http_send(PreparedRequest request, std::string_view body) {
     auto transport_failure = [](TransportError e) { return fail(HttpError{std::move(e)}); };
     const HttpAgent& agent = *request.agent;
-    CredentialGuard request_guard{request.headers};
 
     if (auto bad = check_request_headers(request.headers)) return transport_failure(std::move(*bad));
 

@@ -55,6 +55,12 @@ struct PreparedRequest {
     std::string url;
     // Header lines "name: value", in the order set.
     HeaderList headers;
+
+    PreparedRequest() = default;
+    PreparedRequest(PreparedRequest&&) = default;
+    PreparedRequest& operator=(PreparedRequest&&) = default;
+    // A request that is never sent (a dry run) still wipes its credential.
+    ~PreparedRequest();
 };
 
 PreparedRequest http_post(std::shared_ptr<const HttpAgent> agent, std::string url);

@@ -39,6 +39,20 @@ std::string_view trim_unicode_space(std::string_view s) {
     return s;
 }
 
+// Length of the leading run of ASCII bytes, give or take the last word.
+std::size_t ascii_prefix(std::string_view s) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        if (w & kHighBits) break;
+    }
+    return i;
+}
+
+constexpr std::size_t kBodyChunk = 64 * 1024;
+
 // ---- head lines ---------------------------------------------------------
 
 // Reads one head line, line end removed. The error is the source text of a
@@ -126,6 +140,8 @@ public:
 
 // Copies from what the connection has buffered, reading more when needed.
 Result<std::size_t, IoError> read_from(BufferedStream& in, const Deadline& deadline, char* out, std::size_t n) {
+    // Large reads skip the buffer once it is drained: one copy fewer.
+    if (in.pending().empty() && n >= 16 * 1024) return in.stream().read_some(out, n, deadline);
     if (in.pending().empty()) {
         auto got = in.fill(deadline);
         if (!got) return got;
@@ -477,18 +493,25 @@ Result<std::string, IoError> http_read_body_string(HttpReply reply) {
     // longer one; the rest of a longer body is never read.
     constexpr std::size_t kReadLimit = kMaxBodyBytes + 1;
     std::string bytes;
+    // With the length known the buffer is made once, with room for the
+    // read that finds the end.
+    if (reply.framing == BodyFraming::Length && !reply.gzip)
+        bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(reply.content_length, kMaxBodyBytes) + 1));
     for (;;) {
         if (bytes.size() == kReadLimit) break;
-        std::size_t want = std::min<std::size_t>(64 * 1024, kReadLimit - bytes.size());
+        std::size_t want = std::min<std::size_t>(kBodyChunk, kReadLimit - bytes.size());
         std::size_t old = bytes.size();
         bytes.resize(old + want);
         auto got = source->read(bytes.data() + old, want);
+        bytes.resize(old + (got ? got.value() : 0));
         if (!got) return fail(std::move(got).error());
-        bytes.resize(old + got.value());
         if (got.value() == 0) break;
     }
     if (bytes.size() > kMaxBodyBytes) return fail(IoError::text("response too big for into_string"));
-    if (text::is_utf8(bytes)) return bytes;
+    // Replies are mostly ASCII: a word-at-a-time scan settles that part,
+    // and only what follows the first other byte gets the full check.
+    std::string_view rest = std::string_view(bytes).substr(ascii_prefix(bytes));
+    if (rest.empty() || text::is_utf8(rest)) return bytes;
     return text::utf8_lossy(bytes);
 }
 

@@ -135,7 +135,7 @@ Result<std::size_t, IoError> BufferedStream::fill(Deadline deadline) {
         buf_.erase(0, pos_);
         pos_ = 0;
     }
-    constexpr std::size_t kChunk = 16 * 1024;
+    constexpr std::size_t kChunk = 64 * 1024;
     std::size_t old = buf_.size();
     buf_.resize(old + kChunk);
     auto r = stream_->read_some(buf_.data() + old, kChunk, deadline);

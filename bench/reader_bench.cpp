@@ -1,0 +1,137 @@
+// Reply validation speed on the largest replies the client reads: 10 MiB
+// lists of songs and albums. Besides bytes per second it reports the heap
+// taken while validating, which must stay within 1 MiB beyond the body.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "messages/envelope.hpp"
+#include "messages/shared_objects.hpp"
+
+namespace {
+
+std::atomic<std::size_t> g_live{0};
+std::atomic<std::size_t> g_peak{0};
+
+}  // namespace
+
+// A counting allocator; the compiler cannot see that each free() gets what
+// malloc() gave.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n) {
+    void* p = std::malloc(n + 16);
+    if (p == nullptr) throw std::bad_alloc();
+    *static_cast<std::size_t*>(p) = n;
+    const std::size_t live = g_live += n;
+    std::size_t peak = g_peak.load();
+    while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
+    }
+    return static_cast<char*>(p) + 16;
+}
+void operator delete(void* p) noexcept {
+    if (p == nullptr) return;
+    char* base = static_cast<char*>(p) - 16;
+    g_live -= *reinterpret_cast<std::size_t*>(base);
+    std::free(base);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace {
+
+constexpr std::size_t kBodySize = 10 * 1024 * 1024;
+
+using namespace tov::schema;
+TOV_RECORD(Open, ("len", optional<kUsize>))
+
+std::string song(std::size_t i) {
+    std::string s = R"({"title":"Track )" + std::to_string(i) + (i % 16 == 0 ? R"( (Caf\u00e9 Mix) – Live")" : R"( of the Album")") +
+                    R"(,"key":)" + std::to_string(i * 7919 + 13) + R"(,"album":)" + std::to_string(i / 11) +
+                    R"(,"runtime":)" + std::to_string(120 + i % 300) + R"(,"sample_rate":44100)";
+    if (i % 5 != 0) s += R"(,"track":)" + std::to_string(i % 11 + 1) + R"(,"disc":1)";
+    s += R"(,"mime":"audio/flac","extension":"flac"})";
+    return s;
+}
+
+// Titles in Japanese: every character is three bytes of UTF-8.
+std::string song_cjk(std::size_t i) {
+    std::string s = song(i);
+    s.replace(s.find("Track"), 5, "\xE5\xA4\x9C\xE3\x81\xAB\xE9\xA7\x86\xE3\x81\x91\xE3\x82\x8B\xE6\x98\x9F");
+    return s;
+}
+
+std::string album(std::size_t i) {
+    std::string s = R"({"title":"Album )" + std::to_string(i) + R"( – Remastered","key":)" + std::to_string(i * 104729) +
+                    R"(,"artist":)" + std::to_string(i / 7) + R"(,"release":"2004-05-17","runtime":)" +
+                    std::to_string(2400 + i % 900) + R"(,"song_count":12,"songs":[)";
+    for (std::size_t k = 0; k < 12; ++k) {
+        if (k) s += ',';
+        s += std::to_string(i * 12 + k);
+    }
+    s += R"(],"discs":1)";
+    if (i % 3 == 0) s += R"(,"art":)" + std::to_string(1000000 + i);
+    if (i % 2 == 0) s += R"(,"genre":"Rock")";
+    s += '}';
+    return s;
+}
+
+std::string list_body(std::string (*element)(std::size_t), std::string_view head = R"({"jsonrpc":"2.0","result":[)",
+                      std::string_view tail = R"(],"id":"tovarine-cli"})") {
+    std::string body(head);
+    body.reserve(kBodySize);
+    for (std::size_t i = 0;; ++i) {
+        const std::string e = element(i);
+        if (body.size() + e.size() + 1 + tail.size() > kBodySize) break;
+        if (i) body += ',';
+        body += e;
+    }
+    body += tail;
+    return body;
+}
+
+void validate(benchmark::State& state, const tov::schema::Kind& result, const std::string& body) {
+    std::size_t heap = 0;
+    for (auto _ : state) {
+        const std::size_t before = g_live.load();
+        g_peak = before;
+        auto r = tov::validate_reply(result, body);
+        if (!r.ok()) state.SkipWithError(r.error().display().c_str());
+        benchmark::DoNotOptimize(r);
+        heap = std::max(heap, g_peak.load() - before);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+    state.counters["body_bytes"] = static_cast<double>(body.size());
+    state.counters["heap_bytes"] = static_cast<double>(heap);
+}
+
+void BM_SongList(benchmark::State& state) {
+    static const std::string body = list_body(song);
+    validate(state, tov::schema::list<tov::schema::kSongJson>, body);
+}
+BENCHMARK(BM_SongList)->Unit(benchmark::kMillisecond);
+
+void BM_SongListJapanese(benchmark::State& state) {
+    static const std::string body = list_body(song_cjk);
+    validate(state, tov::schema::list<tov::schema::kSongJson>, body);
+}
+BENCHMARK(BM_SongListJapanese)->Unit(benchmark::kMillisecond);
+
+void BM_AlbumList(benchmark::State& state) {
+    static const std::string body = list_body(album);
+    validate(state, tov::schema::list<tov::schema::kAlbumJson>, body);
+}
+BENCHMARK(BM_AlbumList)->Unit(benchmark::kMillisecond);
+
+// The same songs in a member that the result does not have: the skipping path.
+void BM_SkippedSongList(benchmark::State& state) {
+    static const std::string body = list_body(song, R"({"jsonrpc":"2.0","result":{"x":[)", R"(]},"id":"tovarine-cli"})");
+    validate(state, kOpen, body);
+}
+BENCHMARK(BM_SkippedSongList)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

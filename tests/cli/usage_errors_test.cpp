@@ -1,0 +1,221 @@
+// Every kind of usage error, run through the built program: the whole text
+// on standard error, nothing on standard output, exit code 2, and no
+// configuration file written.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness/process.hpp"
+
+namespace {
+
+using tov::test::run_program;
+
+// The tail of every error shown with the program's own usage.
+const std::string kTop =
+    "\n\nUsage: tovarine-cli [--OPTIONS] <METHOD> [--PARAM <VALUE>]\n"
+    "\n"
+    "Arguments passed to `tovarine-cli` will always take\n"
+    "priority over configuration options read from disk.\n"
+    "\n"
+    "For more information, try '--help'.\n";
+
+std::string sub(const std::string& usage) {
+    return "\n\nUsage: tovarine-cli " + usage + "\n\nFor more information, try '--help'.\n";
+}
+
+struct Case {
+    std::vector<std::string> args;
+    std::string err;
+};
+
+const Case kCases[] = {
+    // Top-level line.
+    {{"--foo"}, "error: unexpected argument '--foo' found" + kTop},
+    {{"--foo=1"}, "error: unexpected argument '--foo' found" + kTop},
+    {{"-x"}, "error: unexpected argument '-x' found" + kTop},
+    {{"-dx"}, "error: unexpected argument '-x' found" + kTop},
+    {{"--debug=yes"}, "error: unexpected value 'yes' for '--debug' found; no more were expected" + kTop},
+    {{"foo"}, "error: unrecognized subcommand 'foo'" + kTop},
+    // Names match exactly: a method name in other letter case is no method.
+    {{"State_Audio"},
+     "error: unrecognized subcommand 'State_Audio'\n"
+     "\n"
+     "  tip: some similar subcommands exist: 'state_runtime', 'state_audio'\n"
+     "  tip: to pass 'State_Audio' as a value, use 'tovarine-cli -- State_Audio'" +
+         kTop},
+    {{"toggel"},
+     "error: unrecognized subcommand 'toggel'\n"
+     "\n"
+     "  tip: a similar subcommand exists: 'toggle'\n"
+     "  tip: to pass 'toggel' as a value, use 'tovarine-cli -- toggel'" +
+         kTop},
+    {{"volum"},
+     "error: unrecognized subcommand 'volum'\n"
+     "\n"
+     "  tip: some similar subcommands exist: 'volume_down', 'volume_up', 'volume'\n"
+     "  tip: to pass 'volum' as a value, use 'tovarine-cli -- volum'" +
+         kTop},
+    {{"hepl"},
+     "error: unrecognized subcommand 'hepl'\n"
+     "\n"
+     "  tip: a similar subcommand exists: 'help'\n"
+     "  tip: to pass 'hepl' as a value, use 'tovarine-cli -- hepl'" +
+         kTop},
+    {{"--debug", "--debug"}, "error: the argument '--debug' cannot be used multiple times" + kTop},
+    {{"-d", "--debug"}, "error: the argument '--debug' cannot be used multiple times" + kTop},
+    {{"-t", "1", "--timeout", "2"}, "error: the argument '--timeout <SECONDS>' cannot be used multiple times" + kTop},
+    {{"--timeout"}, "error: a value is required for '--timeout <SECONDS>' but none was supplied" + kTop},
+    {{"--id"}, "error: a value is required for '--id <ID>' but none was supplied" + kTop},
+    // A word that looks like an option is never an option's value.
+    {{"--timeout", "-3"}, "error: a value is required for '--timeout <SECONDS>' but none was supplied" + kTop},
+    {{"--proxy", "--debug"}, "error: a value is required for '--proxy <PROXY>' but none was supplied" + kTop},
+    {{"--timeout", "5s"}, "error: invalid value '5s' for '--timeout <SECONDS>': invalid float literal" + kTop},
+    {{"--timeout", " 5"}, "error: invalid value ' 5' for '--timeout <SECONDS>': invalid float literal" + kTop},
+    {{"-t5s"}, "error: invalid value '5s' for '--timeout <SECONDS>': invalid float literal" + kTop},
+    {{"--timeout="},
+     "error: invalid value '' for '--timeout <SECONDS>': cannot parse float from empty string" + kTop},
+    {{"--id", "\xff"}, "error: invalid UTF-8 was detected in one or more arguments" + kTop},
+    // A top-level option after the method belongs to the method.
+    {{"state_audio", "--debug"}, "error: unexpected argument '--debug' found" + sub("state_audio")},
+    {{"state_audio", "-d"}, "error: unexpected argument '-d' found" + sub("state_audio")},
+    // Methods' flags.
+    {{"collection_brief", "--key", "1"}, "error: unexpected argument '--key' found" + sub("collection_brief")},
+    {{"state_audio", "extra"}, "error: unexpected argument 'extra' found" + sub("state_audio")},
+    {{"key_artist"},
+     "error: the following required arguments were not provided:\n  --key <KEY>" + sub("key_artist --key <KEY>")},
+    {{"map_song", "--artist", "a", "--album", "b"},
+     "error: the following required arguments were not provided:\n  --song <SONG>" +
+         sub("map_song --artist <ARTIST> --album <ALBUM> --song <SONG>")},
+    {{"seek"},
+     "error: the following required arguments were not provided:\n  --kind <forward|backward|absolute>\n"
+     "  --second <SECOND>" +
+         sub("seek --kind <forward|backward|absolute> --second <SECOND>")},
+    {{"queue_add_key_artist", "--key", "7"},
+     "error: the following required arguments were not provided:\n  --append <front|back|index>" +
+         sub("queue_add_key_artist [OPTIONS] --key <KEY> --append <front|back|index>")},
+    {{"key_artist", "--key", "1", "--key", "2"},
+     "error: the argument '--key <KEY>' cannot be used multiple times" + sub("key_artist --key <KEY>")},
+    {{"clear", "--playback", "--playback"},
+     "error: the argument '--playback' cannot be used multiple times" + sub("clear [OPTIONS]")},
+    {{"clear", "--playback", "yes"}, "error: unexpected argument 'yes' found" + sub("clear [OPTIONS]")},
+    {{"key_artist", "--key"},
+     "error: a value is required for '--key <KEY>' but none was supplied" + sub("key_artist --key <KEY>")},
+    {{"key_artist", "--key", "-7"},
+     "error: a value is required for '--key <KEY>' but none was supplied" + sub("key_artist --key <KEY>")},
+    {{"collection_new", "--paths="},
+     "error: a value is required for '--paths <PATHS>' but none was supplied" + sub("collection_new [OPTIONS]")},
+    {{"collection_new", "--paths", ""},
+     "error: a value is required for '--paths <PATHS>' but none was supplied" + sub("collection_new [OPTIONS]")},
+    {{"key_artist", "--key=-7"},
+     "error: invalid value '-7' for '--key <KEY>': invalid digit found in string" + sub("key_artist --key <KEY>")},
+    {{"key_artist", "--key", "7.0"},
+     "error: invalid value '7.0' for '--key <KEY>': invalid digit found in string" + sub("key_artist --key <KEY>")},
+    {{"key_song", "--key", ""},
+     "error: invalid value '' for '--key <KEY>': cannot parse integer from empty string" + sub("key_song --key <KEY>")},
+    {{"key_album", "--key", "18446744073709551616"},
+     "error: invalid value '18446744073709551616' for '--key <KEY>': number too large to fit in target type" +
+         sub("key_album --key <KEY>")},
+    {{"seek", "--kind", "forward", "--second", "18446744073709551616"},
+     "error: invalid value '18446744073709551616' for '--second <SECOND>': number too large to fit in target type" +
+         sub("seek --kind <forward|backward|absolute> --second <SECOND>")},
+    {{"repeat", "--mode", "Song"},
+     "error: invalid value 'Song' for '--mode <off|song|queue>': Matching variant not found" +
+         sub("repeat --mode <off|song|queue>")},
+    {{"search", "--input", "x", "--kind", "Sim60"},
+     "error: invalid value 'Sim60' for '--kind <all|sim60|sim70|sim80|top25|top5|top1>': Matching variant not found" +
+         sub("search --input <INPUT> --kind <all|sim60|sim70|sim80|top25|top5|top1>")},
+    {{"playlist_add_key_song", "--playlist", "p", "--key", "1", "--append", "Back"},
+     "error: invalid value 'Back' for '--append <front|back|index>': Matching variant not found" +
+         sub("playlist_add_key_song [OPTIONS] --playlist <PLAYLIST> --key <KEY> --append <front|back|index>")},
+    {{"volume", "--volume", "101"},
+     "error: invalid value '101' for '--volume <VOLUME>': 101 is not in 0..=100" + sub("volume --volume <VOLUME>")},
+    {{"volume_down", "--down=-1"},
+     "error: invalid value '-1' for '--down <DOWN>': -1 is not in 0..=100" + sub("volume_down --down <DOWN>")},
+    {{"volume_up", "--up", "x"},
+     "error: invalid value 'x' for '--up <UP>': invalid digit found in string" + sub("volume_up --up <UP>")},
+    {{"previous", "--threshold", "4294967296"},
+     "error: invalid value '4294967296' for '--threshold <SECONDS>': 4294967296 is not in 0..=4294967295" +
+         sub("previous [OPTIONS]")},
+    {{"previous", "--threshold", "99999999999999999999"},
+     "error: invalid value '99999999999999999999' for '--threshold <SECONDS>': number too large to fit in target "
+     "type" +
+         sub("previous [OPTIONS]")},
+    {{"queue_add_key_song", "--key", "1", "--append", "back", "--offset", "1"},
+     "error: unexpected argument '--offset' found" +
+         sub("queue_add_key_song [OPTIONS] --key <KEY> --append <front|back|index>")},
+    {{"map_artist", "--artist", "\xff"}, "error: invalid UTF-8 was detected in one or more arguments" +
+                                             sub("map_artist --artist <ARTIST>")},
+    // The first fault on the line decides.
+    {{"key_artist", "--key", "x", "--nope"},
+     "error: invalid value 'x' for '--key <KEY>': invalid digit found in string" + sub("key_artist --key <KEY>")},
+    {{"--", "state_audio"}, "error: unexpected argument 'state_audio' found" + kTop},
+};
+
+TEST(UsageErrors, FullTextOnStandardErrorAndExitCodeTwo) {
+    for (const auto& c : kCases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += "[" + a + "]";
+        SCOPED_TRACE(shown);
+        tov::test::TestHome home;
+        tov::test::RunOptions o;
+        o.home = &home;
+        auto r = run_program(c.args, o);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.exit_code, 2);
+        // Nothing was read or written: the configuration folder is untouched.
+        EXPECT_FALSE(tov::test::path_exists(home.config_home));
+    }
+}
+
+TEST(UsageErrors, SubcommandUsageNamesTheProgramAsStarted) {
+    tov::test::RunOptions o;
+    o.argv0 = "/opt/bin/my-tovarine";
+    auto r = run_program({"key_artist"}, o);
+    EXPECT_EQ(r.err,
+              "error: the following required arguments were not provided:\n  --key <KEY>\n\n"
+              "Usage: my-tovarine key_artist --key <KEY>\n\nFor more information, try '--help'.\n");
+    auto t = run_program({"toggel"}, o);
+    EXPECT_NE(t.err.find("  tip: to pass 'toggel' as a value, use 'my-tovarine -- toggel'\n"), std::string::npos);
+    // The program's own usage stays as it is.
+    EXPECT_NE(t.err.find("\nUsage: tovarine-cli [--OPTIONS] <METHOD> [--PARAM <VALUE>]\n"), std::string::npos);
+}
+
+TEST(UsageErrors, ColouredWhenForced) {
+    tov::test::RunOptions o;
+    o.env["CLICOLOR_FORCE"] = "1";
+    auto r = run_program({"toggel"}, o);
+    EXPECT_EQ(r.err,
+              "\x1b[1m\x1b[31merror:\x1b[0m unrecognized subcommand '\x1b[33mtoggel\x1b[0m'\n"
+              "\n"
+              "  \x1b[32mtip:\x1b[0m a similar subcommand exists: '\x1b[32mtoggle\x1b[0m'\n"
+              "  \x1b[32mtip:\x1b[0m to pass '\x1b[33mtoggel\x1b[0m' as a value, use '\x1b[32mtovarine-cli -- "
+              "toggel\x1b[0m'\n"
+              "\n"
+              "\x1b[1m\x1b[4mUsage:\x1b[0m tovarine-cli [--OPTIONS] <METHOD> [--PARAM <VALUE>]\n"
+              "\n"
+              "Arguments passed to `tovarine-cli` will always take\n"
+              "priority over configuration options read from disk.\n"
+              "\n"
+              "For more information, try '\x1b[1m--help\x1b[0m'.\n");
+    auto k = run_program({"key_artist", "--key", "x"}, o);
+    EXPECT_EQ(k.err,
+              "\x1b[1m\x1b[31merror:\x1b[0m invalid value '\x1b[33mx\x1b[0m' for '\x1b[1m--key <KEY>\x1b[0m': invalid "
+              "digit found in string\n"
+              "\n"
+              "\x1b[1m\x1b[4mUsage:\x1b[0m \x1b[1mtovarine-cli key_artist\x1b[0m \x1b[1m--key\x1b[0m <KEY>\n"
+              "\n"
+              "For more information, try '\x1b[1m--help\x1b[0m'.\n");
+}
+
+TEST(UsageErrors, PlainWhenNotATerminal) {
+    tov::test::RunOptions o;
+    o.env["TERM"] = "xterm-256color";
+    o.env["CI"] = "true";
+    auto r = run_program({"toggel"}, o);
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// The TOML 1.0.0 files of the toml-test suite through the configuration
+// loader: every valid file loads, every invalid one is refused with the
+// invalid-file message.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "cli/src/config/config_file.hpp"
+#include "harness/process.hpp"
+#include "platform/files.hpp"
+#include "user_home.hpp"
+
+namespace {
+
+const std::string kSuite = std::string(TOVARINE_SHARED_DIR) + "/conformance/toml";
+
+std::vector<std::string> suite_files(std::string_view prefix) {
+    std::ifstream list(kSuite + "/files-toml-1.0.0");
+    std::vector<std::string> out;
+    std::string name;
+    while (std::getline(list, name)) {
+        if (name.starts_with(prefix) && name.ends_with(".toml")) out.push_back(name);
+    }
+    return out;
+}
+
+std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Files the suite counts as invalid TOML because they are not UTF-8: the
+// loader refuses them at its UTF-8 check, before the TOML reader.
+const std::set<std::string> kNotUtf8 = {
+    "invalid/encoding/bad-codepoint.toml",
+    "invalid/encoding/bad-utf8-at-end.toml",
+    "invalid/encoding/bad-utf8-in-array.toml",
+    "invalid/encoding/bad-utf8-in-comment.toml",
+    "invalid/encoding/bad-utf8-in-multiline.toml",
+    "invalid/encoding/bad-utf8-in-multiline-literal.toml",
+    "invalid/encoding/bad-utf8-in-string.toml",
+    "invalid/encoding/bad-utf8-in-string-literal.toml",
+    "invalid/encoding/utf16-bom.toml",
+};
+
+constexpr std::string_view kInvalidHead = "tovarine-cli error: tovarine-cli.toml exists but is invalid:\n\n";
+constexpr std::string_view kTip = "\n\ntip: use `tovarine-cli --reset-config` to reset it\n";
+
+TEST(TomlConformance, EveryValidFileLoads) {
+    tov::test::ScopedUserHome user;
+    ASSERT_TRUE(tov::platform::create_folder_all(user.config_folder()).ok());
+    auto files = suite_files("valid/");
+    ASSERT_GT(files.size(), 100u);
+    for (const std::string& name : files) {
+        tov::test::write_file(user.config_file(), read_bytes(kSuite + "/" + name));
+        auto loaded = tov::config::load_config_file();
+        EXPECT_TRUE(loaded.ok()) << name << "\n" << (loaded.ok() ? "" : loaded.error().text);
+    }
+}
+
+TEST(TomlConformance, EveryInvalidFileIsRefused) {
+    tov::test::ScopedUserHome user;
+    ASSERT_TRUE(tov::platform::create_folder_all(user.config_folder()).ok());
+    auto files = suite_files("invalid/");
+    ASSERT_GT(files.size(), 100u);
+    for (const std::string& name : files) {
+        std::string content = read_bytes(kSuite + "/" + name);
+        tov::test::write_file(user.config_file(), content);
+        auto loaded = tov::config::load_config_file();
+        ASSERT_FALSE(loaded.ok()) << name;
+        const std::string& text = loaded.error().text;
+        EXPECT_EQ(loaded.error().exit_code, 1) << name;
+        EXPECT_TRUE(text.starts_with(kInvalidHead)) << name << "\n" << text;
+        EXPECT_TRUE(text.ends_with(kTip)) << name << "\n" << text;
+        std::string_view error = std::string_view(text).substr(kInvalidHead.size());
+        if (kNotUtf8.count(name)) {
+            EXPECT_TRUE(error.starts_with("invalid utf-8 sequence of ") ||
+                        error.starts_with("incomplete utf-8 byte sequence from index "))
+                << name << "\n" << text;
+        } else {
+            EXPECT_TRUE(error.starts_with("TOML parse error at line ")) << name << "\n" << text;
+        }
+        EXPECT_EQ(tov::test::read_file(user.config_file()), content) << name;
+    }
+}
+
+}  // namespace

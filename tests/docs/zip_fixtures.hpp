@@ -1,0 +1,113 @@
+// Archives made inside the tests, and a temporary folder per test.
+#pragma once
+
+#include <bzlib.h>
+#include <zlib.h>
+#include <zstd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/zip_writer.hpp"
+
+namespace tov::testing_docs {
+
+inline std::uint32_t crc_of(const std::string& s) {
+    return static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+}
+
+inline std::string deflated(const std::string& in) {
+    z_stream zs{};
+    deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&zs, static_cast<uLong>(in.size())), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    zs.avail_in = static_cast<uInt>(in.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+inline std::string bzipped(const std::string& in) {
+    std::string out(in.size() + in.size() / 100 + 600, '\0');
+    auto len = static_cast<unsigned>(out.size());
+    BZ2_bzBuffToBuffCompress(out.data(), &len, const_cast<char*>(in.data()), static_cast<unsigned>(in.size()), 9, 0, 0);
+    out.resize(len);
+    return out;
+}
+
+inline std::string zstd_packed(const std::string& in) {
+    std::string out(ZSTD_compressBound(in.size()), '\0');
+    out.resize(ZSTD_compress(out.data(), out.size(), in.data(), in.size(), 3));
+    return out;
+}
+
+// method: 0 stored, 8 deflate, 12 bzip2, 93 zstd; the content is compressed
+// accordingly and its real CRC-32 recorded.
+inline zipwrite::Entry file_entry(std::string name, const std::string& content, std::uint16_t method = 8) {
+    std::string data = method == 8    ? deflated(content)
+                       : method == 12 ? bzipped(content)
+                       : method == 93 ? zstd_packed(content)
+                                      : content;
+    return {std::move(name), method, crc_of(content), static_cast<std::uint32_t>(content.size()), std::move(data)};
+}
+
+inline zipwrite::Entry folder_entry(std::string name) { return {std::move(name), 0, 0, 0, {}}; }
+
+inline std::span<const unsigned char> bytes_of(const std::string& s) {
+    return {reinterpret_cast<const unsigned char*>(s.data()), s.size()};
+}
+
+// Text that compresses but spans several 64 KiB chunks.
+inline std::string long_text(std::size_t lines) {
+    std::string s;
+    for (std::size_t i = 0; i < lines; ++i) s += "line " + std::to_string(i * 7919 % 100003) + " of the book\n";
+    return s;
+}
+
+inline std::string read_file(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    return std::move(buf).str();
+}
+
+// A fresh folder below the system's temporary folder, removed at the end.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "tov-docs-XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data());
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Every entry below the folder, relative, "/" after folders, sorted.
+inline std::vector<std::string> tree_of(const std::filesystem::path& root) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        auto rel = std::filesystem::relative(e.path(), root).generic_string();
+        out.push_back(e.is_directory() ? rel + "/" : rel);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace tov::testing_docs
