@@ -250,7 +250,7 @@ void TlsServer::serve(int fd) {
         }
         if (whole_request(got)) {
             SSL_write(ssl, options_.reply.data(), static_cast<int>(options_.reply.size()));
-            SSL_shutdown(ssl);
+            if (!options_.close_without_alert) SSL_shutdown(ssl);
         }
     }
     SSL_free(ssl);

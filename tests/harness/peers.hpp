@@ -78,6 +78,8 @@ struct TlsServerOptions {
     int security_level = -1;   // -1: OpenSSL's default
     // Sent after each request has been read.
     std::string reply;
+    // Ends each connection without the closing alert.
+    bool close_without_alert = false;
 };
 
 // Serves TLS connections one after another on 127.0.0.1: the handshake,

@@ -138,5 +138,45 @@ TEST(TlsTestBuild, VersionsAndGroups) {
     }
 }
 
+TEST(TlsTestBuild, IgnoresTheSystemsOpenSslConfiguration) {
+    // A configuration that would cap the client at TLS 1.2, against a
+    // server of TLS 1.3 only: the program never reads it.
+    TempDir dir;
+    write_file(dir.join("openssl.cnf"),
+               "openssl_conf = conf\n[conf]\nssl_conf = ssl\n[ssl]\nsystem_default = sys\n"
+               "[sys]\nMaxProtocol = TLSv1.2\n");
+    TlsServerOptions o = server_with(test_certificates().good);
+    o.min_version = 0x0304;
+    TlsServer server(o);
+    RunOptions env;
+    env.env["OPENSSL_CONF"] = dir.join("openssl.cnf");
+    RunResult r = run_play(Build::TestRoot, url_of("localhost", server), {}, env);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+}
+
+// A body that runs to the end of the connection is whole only when the
+// server ends TLS with its closing alert.
+TEST(TlsTestBuild, BodyToTheEndOfTheConnection) {
+    const std::string unframed = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n" + kNullReply;
+    TlsServerOptions o = server_with(test_certificates().good);
+    o.reply = unframed;
+    {
+        TlsServer server(o);
+        RunResult r = run_play(Build::TestRoot, url_of("localhost", server));
+        EXPECT_EQ(r.out, kNullReply + "\n");
+        EXPECT_EQ(r.exit_code, 0);
+    }
+    o.close_without_alert = true;
+    TlsServer server(o);
+    RunResult r = run_play(Build::TestRoot, url_of("localhost", server));
+    EXPECT_EQ(r.err, "tovarine-cli error: peer closed connection without sending TLS close_notify\n");
+    EXPECT_EQ(r.exit_code, 1);
+    // With a length the reply is whole before the connection ends.
+    o.reply = http_reply(kNullReply);
+    TlsServer framed(o);
+    EXPECT_EQ(run_play(Build::TestRoot, url_of("localhost", framed)).exit_code, 0);
+}
+
 }  // namespace
 }  // namespace tov::test
