@@ -181,6 +181,41 @@ void ScriptedPeer::play(int fd, const PeerScript& script, std::size_t index) {
 
 // ---- TlsServer ----
 
+namespace {
+
+std::vector<int> u16_list(const unsigned char* p, std::size_t n) {
+    std::vector<int> out;
+    for (std::size_t i = 0; i + 1 < n; i += 2) out.push_back(p[i] << 8 | p[i + 1]);
+    return out;
+}
+
+int note_client_hello(SSL* ssl, int*, void* arg) {
+    TlsServer::Offer offer;
+    const unsigned char* p = nullptr;
+    std::size_t n = SSL_client_hello_get0_ciphers(ssl, &p);
+    offer.cipher_suites = u16_list(p, n);
+    // Both lists carry their own length first: two bytes for the groups,
+    // one for the versions.
+    if (SSL_client_hello_get0_ext(ssl, TLSEXT_TYPE_supported_groups, &p, &n) == 1 && n >= 2)
+        offer.groups = u16_list(p + 2, n - 2);
+    if (SSL_client_hello_get0_ext(ssl, TLSEXT_TYPE_supported_versions, &p, &n) == 1 && n >= 1)
+        offer.versions = u16_list(p + 1, n - 1);
+    static_cast<TlsServer*>(arg)->record_offer(std::move(offer));
+    return SSL_CLIENT_HELLO_SUCCESS;
+}
+
+}  // namespace
+
+void TlsServer::record_offer(Offer offer) {
+    std::lock_guard lock(mutex_);
+    offers_.push_back(std::move(offer));
+}
+
+TlsServer::Offer TlsServer::first_offer() const {
+    std::lock_guard lock(mutex_);
+    return offers_.empty() ? Offer{} : offers_.front();
+}
+
 TlsServer::TlsServer(TlsServerOptions options) : options_(std::move(options)) {
     SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
     if (!ctx) throw std::runtime_error("SSL_CTX_new failed");
@@ -194,6 +229,7 @@ TlsServer::TlsServer(TlsServerOptions options) : options_(std::move(options)) {
     if (SSL_CTX_use_certificate_chain_file(ctx, options_.cert_file.c_str()) != 1 ||
         SSL_CTX_use_PrivateKey_file(ctx, options_.key_file.c_str(), SSL_FILETYPE_PEM) != 1)
         throw std::runtime_error("cannot load the server's certificate");
+    SSL_CTX_set_client_hello_cb(ctx, note_client_hello, this);
     ctx_ = ctx;
     listen_fd_ = listen_loopback(port_);
     if (::pipe2(wake_, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");

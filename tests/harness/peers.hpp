@@ -97,6 +97,17 @@ public:
     // The server name each client sent ("" for none), one per handshake.
     std::vector<std::string> server_names() const;
 
+    // What the first client offered in its hello, as code points of the
+    // TLS registries.
+    struct Offer {
+        std::vector<int> cipher_suites;
+        std::vector<int> groups;
+        std::vector<int> versions;
+    };
+    Offer first_offer() const;
+    // Called by the server's hello callback.
+    void record_offer(Offer offer);
+
 private:
     void run();
     void serve(int fd);
@@ -109,6 +120,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> requests_;
     std::vector<std::string> names_;
+    std::vector<Offer> offers_;
     std::thread thread_;
 };
 

@@ -94,6 +94,20 @@ TEST(TlsTestBuild, ServerNameAndRequest) {
                   R"({"jsonrpc":"2.0","method":"play","id":"tovarine-cli"})");
 }
 
+TEST(TlsTestBuild, ClientHelloOffer) {
+    TlsServer server(server_with(test_certificates().good));
+    ASSERT_EQ(run_play(Build::TestRoot, url_of("localhost", server)).exit_code, 0);
+    const TlsServer::Offer offer = server.first_offer();
+    // TLS 1.3: AES-256-GCM, AES-128-GCM, ChaCha20; TLS 1.2: ECDHE-ECDSA then
+    // ECDHE-RSA, each with AES-256-GCM, AES-128-GCM, ChaCha20; then the
+    // renegotiation signal.
+    EXPECT_EQ(offer.cipher_suites, (std::vector<int>{0x1302, 0x1301, 0x1303, 0xC02C, 0xC02B, 0xCCA9, 0xC030, 0xC02F,
+                                                     0xCCA8, 0x00FF}));
+    // X25519, secp256r1, secp384r1.
+    EXPECT_EQ(offer.groups, (std::vector<int>{0x001D, 0x0017, 0x0018}));
+    EXPECT_EQ(offer.versions, (std::vector<int>{0x0304, 0x0303}));
+}
+
 struct ServerCase {
     std::string what;
     std::function<void(TlsServerOptions&)> set;
