@@ -8,9 +8,14 @@
 namespace tov::rpc::roots {
 
 std::size_t add_issuer_candidates(X509_STORE* store, X509* cert) {
-    // Which roots this process has put into the store already; the store
-    // lives as long as the process.
-    static std::vector<bool> added(kRootCount, false);
+    // Which roots are in the store already. The program has one store for
+    // the whole process; a different store starts afresh.
+    static X509_STORE* tracked = nullptr;
+    static std::vector<bool> added;
+    if (store != tracked) {
+        tracked = store;
+        added.assign(kRootCount, false);
+    }
 
     const X509_NAME* issuer = X509_get_issuer_name(cert);
     int ok = 0;

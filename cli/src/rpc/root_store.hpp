@@ -31,7 +31,7 @@ extern const std::size_t kRootCount;
 inline std::span<const RootEntry> root_index() { return {kRootIndex, kRootCount}; }
 
 // Adds to `store` every built-in root that may have issued `cert` (same
-// subject hash as its issuer's name, same name), once per process. Gives
+// subject hash as its issuer's name, same name), once per store. Gives
 // how many roots were decoded by this call.
 std::size_t add_issuer_candidates(X509_STORE* store, X509* cert);
 
