@@ -5,6 +5,7 @@
 #include "cli/src/rpc/dispatch.hpp"
 #include "harness/daemon.hpp"
 #include "harness/process.hpp"
+#include "replies/result_types.hpp"
 
 namespace tov::test {
 namespace {
@@ -248,6 +249,15 @@ TEST(MethodTable, NullResultRowsAcceptOnlyNull) {
     }
 }
 
+TEST(MethodTable, TypedRowsRejectANullResultOnceTheirTypeIsThere) {
+    // A typed row whose result type has not landed yet reads any value.
+    for (auto& row : all_rows(std::make_index_sequence<kMethodCount>{})) {
+        if (row.null_result || &replies::result_schema(row.method) == &schema::kAny) continue;
+        StandInDaemon d({reply_with(ok_reply(kNullReply))});
+        EXPECT_EQ(run(make_config(d.url()), std::move(row.call)).code, 1) << method_name(row.method);
+    }
+}
+
 // ---- the whole program ------------------------------------------------------
 
 TEST(DispatchProgram, StateAudioAgainstTheStandIn) {
@@ -256,6 +266,20 @@ TEST(DispatchProgram, StateAudioAgainstTheStandIn) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, kReply + "\n");
     EXPECT_EQ(r.err, "");
+}
+
+TEST(DispatchProgram, DebugBlocksInOrder) {
+    StandInDaemon d({reply_with(ok_reply(kReply))});
+    auto r = run_program({"--debug", "--rarodozad", d.url(), "state_audio"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, kReply + "\n");
+    std::size_t at = 0;
+    for (std::string_view title : {"Config Info\n", "Config\n", "Request\n", "Response Info\n", "Response\n"}) {
+        std::size_t next = r.err.find(kBar + std::string(title), at);
+        ASSERT_NE(next, std::string::npos) << title << "\n" << r.err;
+        at = next + 1;
+    }
+    EXPECT_TRUE(r.err.ends_with(kBar + "Response\n")) << r.err;
 }
 
 TEST(DispatchProgram, FailedStdoutWriteIsAnInternalFailure) {

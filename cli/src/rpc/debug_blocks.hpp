@@ -2,6 +2,7 @@
 // of 49 "=" characters, "> " and a title, then what the block shows.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
