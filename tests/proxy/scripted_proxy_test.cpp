@@ -304,6 +304,8 @@ TEST(Tunnel, ReplyRows) {
         {"", refused},
         // A head that never ends does not open the tunnel.
         {"HTTP/1.1 200 Connection established\r\n", refused},
+        // Nor one that runs past the bound of the head.
+        {"HTTP/1.1 200 Connection established\r\nX-Long: " + std::string(rpc::kTunnelHeadLimit, 'a'), refused},
     };
     for (const auto& c : cases) {
         ScriptedPeer proxy({{PeerStep::read_until("\r\n\r\n"), PeerStep::send(c.reply), PeerStep::close()}});
