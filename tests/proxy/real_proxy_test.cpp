@@ -5,6 +5,8 @@
 // process id.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
 
 #include "harness/daemon.hpp"
@@ -43,8 +45,9 @@ std::unique_ptr<ProxyRun> danted() {
     auto p = std::make_unique<ProxyRun>();
     write_file(p->dir.join("danted.conf"),
                "logoutput: stderr\ninternal: 127.0.0.1 port = " + std::to_string(p->port) +
-                   "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n"
-                   "user.privileged: root\nuser.unprivileged: nobody\n"
+                   "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n" +
+                   // Only a server started by root can switch users.
+                   std::string(::geteuid() == 0 ? "user.privileged: root\nuser.unprivileged: nobody\n" : "") +
                    "client pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n"
                    "socks pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n  command: connect\n}\n");
     p->start({"/usr/sbin/danted", "-f", p->dir.join("danted.conf")});
