@@ -158,6 +158,29 @@ TEST(Socks5, ProxyMayChooseNoAuthenticationWhenCredentialsAreOffered) {
     EXPECT_EQ(outcome(kHttpTarget, via(ProxyProtocol::Socks5, proxy, "alice", "s3cret")), kNullBody);
 }
 
+TEST(Socks5, OnlyAUserOffersNoAuthentication) {
+    ScriptedPeer proxy({{PeerStep::read(3), PeerStep::send(kNoAuthChosen), PeerStep::read(10), PeerStep::send(kSucceeded5),
+                         PeerStep::read_request(), PeerStep::send(kReply)}});
+    EXPECT_EQ(outcome(kHttpTarget, via(ProxyProtocol::Socks5, proxy, "alice")), kNullBody);
+    EXPECT_EQ(proxy.received().at(0).substr(0, 3), bytes({5, 1, 0}));
+}
+
+TEST(Socks5, DomainNameTooLong) {
+    // Five labels of 50 bytes, four dots and two bytes more: 256 bytes.
+    const std::string label(50, 'a');
+    const std::string host = label + "." + label + "." + label + "." + label + "." + label + "bb";
+    ASSERT_EQ(host.size(), 256u);
+    ScriptedPeer proxy({{PeerStep::hang()}});
+    const std::string url = "http://" + host + ":18425";
+    EXPECT_EQ(outcome(url, via(ProxyProtocol::Socks5, proxy)), connect_error(url, "domain name too long"));
+    // One byte shorter still fits the length byte.
+    const std::string fits = host.substr(1);
+    ScriptedPeer proxy2({{PeerStep::read(3), PeerStep::send(kNoAuthChosen), PeerStep::read(5 + 255 + 2),
+                          PeerStep::send(bytes({5, 5, 0, 1, 0, 0, 0, 0, 0, 0})), PeerStep::close()}});
+    const std::string url2 = "http://" + fits + ":18425";
+    EXPECT_EQ(outcome(url2, via(ProxyProtocol::Socks5, proxy2)), connect_error(url2, "connection refused"));
+}
+
 TEST(Socks5, Ipv6Target) {
     ScriptedPeer proxy({{PeerStep::read(3), PeerStep::send(kNoAuthChosen), PeerStep::read(22), PeerStep::send(kSucceeded5),
                          PeerStep::read_request(), PeerStep::send(kReply)}});
