@@ -347,6 +347,23 @@ const TestCertificates& test_certificates() {
         openssl({"req", "-x509", "-key", "leaf.key", "-subj", "/CN=localhost", "-days", "30", "-addext",
                  "subjectAltName=DNS:localhost,IP:127.0.0.1", "-out", "self.pem"},
                 d);
+        // An intermediate authority under the test root, and a leaf under it.
+        write_file(d + "/inter.ext",
+                   "basicConstraints=critical,CA:TRUE,pathlen:0\nkeyUsage=critical,keyCertSign,cRLSign\n");
+        openssl({"req", "-new", "-key", "leaf.key", "-subj", "/CN=tovarine-cli test intermediate", "-out", "inter.csr"}, d);
+        openssl({"x509", "-req", "-in", "inter.csr", "-CA", c.root_pem, "-CAkey", std::string(TOVARINE_TEST_ROOT_DIR) + "/root.key",
+                 "-set_serial", "0x77", "-days", "30", "-sha256", "-extfile", "inter.ext", "-out", "inter.pem"},
+                d);
+        write_file(d + "/below.ext",
+                   "basicConstraints=critical,CA:FALSE\nextendedKeyUsage=serverAuth\n"
+                   "subjectAltName=DNS:localhost,IP:127.0.0.1\n");
+        openssl({"req", "-new", "-key", "leaf.key", "-subj", "/CN=below", "-out", "below.csr"}, d);
+        openssl({"x509", "-req", "-in", "below.csr", "-CA", "inter.pem", "-CAkey", "leaf.key", "-set_serial", "0x78",
+                 "-days", "30", "-sha256", "-extfile", "below.ext", "-out", "below.pem"},
+                d);
+        write_file(d + "/chain.pem", read_file(d + "/below.pem") + read_file(d + "/inter.pem"));
+        c.chain = d + "/chain.pem";
+        c.below_intermediate = d + "/below.pem";
         c.good = d + "/good.pem";
         c.wrong_name = d + "/wrong.pem";
         c.expired = d + "/expired.pem";

@@ -135,6 +135,10 @@ struct TestCertificates {
     std::string wrong_name;   // only wrong.example
     std::string expired;      // localhost and 127.0.0.1, expired in 2021
     std::string self_signed;  // localhost and 127.0.0.1, its own issuer
+    // A leaf for localhost and 127.0.0.1 under an intermediate authority:
+    // with the intermediate after it, and alone.
+    std::string chain;
+    std::string below_intermediate;
 };
 const TestCertificates& test_certificates();
 

@@ -62,6 +62,9 @@ TEST(TlsTestBuild, Certificates) {
         {c.wrong_name, "127.0.0.1", "NotValidForName"},
         {c.expired, "localhost", "Expired"},
         {c.self_signed, "localhost", "UnknownIssuer"},
+        {c.chain, "localhost", ""},
+        // Without its intermediate the leaf leads to no root.
+        {c.below_intermediate, "localhost", "UnknownIssuer"},
     };
     for (const auto& k : cases) {
         TlsServer server(server_with(k.cert));
