@@ -121,8 +121,8 @@ Result<std::unique_ptr<Stream>, TransportError> open_connection(const HttpAgent&
         auto left = setup_deadline - Clock::now();
         if (left < Clock::duration::zero())
             return fail(transport(&request_url, ErrorKind::Io, std::nullopt, std::string(kTimedOutText)));
-        // A SOCKS proxy makes each attempt a connection to the proxy plus
-        // its handshake; that layer joins here.
+        // Through a SOCKS proxy each attempt is a connection to the proxy
+        // plus its handshake, bounded together.
         auto attempt = agent.proxy && agent.proxy->protocol != ProxyProtocol::Http
                            ? socks_connect(addr, left, *agent.proxy, url.host.value_or(""), port)
                            : connect_address(addr, left);
