@@ -5,6 +5,9 @@
 #include <limits>
 
 #include "cli/src/rpc/http_url.hpp"
+#include "cli/src/rpc/proxy_http.hpp"
+#include "cli/src/rpc/proxy_socks.hpp"
+#include "cli/src/rpc/tls_stream.hpp"
 #include "support/text.hpp"
 
 namespace tov::rpc {
@@ -118,13 +121,11 @@ Result<std::unique_ptr<Stream>, TransportError> open_connection(const HttpAgent&
         auto left = setup_deadline - Clock::now();
         if (left < Clock::duration::zero())
             return fail(transport(&request_url, ErrorKind::Io, std::nullopt, std::string(kTimedOutText)));
-        // A SOCKS proxy makes each attempt a connection to the proxy plus
-        // its handshake; that layer joins here.
-        if (agent.proxy && agent.proxy->protocol != ProxyProtocol::Http) {
-            last = IoError::text("SOCKS proxies are not available in this build");
-            continue;
-        }
-        auto attempt = connect_address(addr, left);
+        // Through a SOCKS proxy each attempt is a connection to the proxy
+        // plus its handshake, bounded together.
+        auto attempt = agent.proxy && agent.proxy->protocol != ProxyProtocol::Http
+                           ? socks_connect(addr, left, *agent.proxy, url.host.value_or(""), port)
+                           : connect_address(addr, left);
         if (attempt) {
             tcp = std::move(attempt.value());
             break;
@@ -134,13 +135,23 @@ Result<std::unique_ptr<Stream>, TransportError> open_connection(const HttpAgent&
     if (!tcp) return fail(transport(&request_url, ErrorKind::ConnectionFailed, "Connect error", last.display()));
     std::unique_ptr<Stream> stream = std::move(tcp);
 
-    // An HTTPS URL through an HTTP proxy first gets a CONNECT tunnel, and
-    // every HTTPS URL then a TLS session over the stream; both layers wrap
-    // `stream` here.
-    if (url.scheme == "https")
-        return fail(transport(&request_url, ErrorKind::Io, "tls connection creation failed",
-                              std::string("TLS is not available in this build")));
     return stream;
+}
+
+// An HTTPS URL through an HTTP proxy first gets a CONNECT tunnel, and every
+// HTTPS URL then a TLS session over the stream.
+Result<std::unique_ptr<Stream>, TransportError> secure_connection(const HttpAgent& agent, const Url& url,
+                                                                  std::unique_ptr<Stream> stream,
+                                                                  const Deadline& deadline,
+                                                                  const std::string& request_url) {
+    const std::string host = url.host.value_or("");
+    if (agent.proxy && agent.proxy->protocol == ProxyProtocol::Http) {
+        auto tunnel = open_connect_tunnel(std::move(stream), *agent.proxy, agent.user_agent, host,
+                                          *url.port_or_default(), deadline, request_url);
+        if (!tunnel) return tunnel;
+        stream = std::move(tunnel.value());
+    }
+    return start_tls(std::move(stream), host, deadline, request_url);
 }
 
 struct Exchange {
@@ -178,6 +189,11 @@ Result<HttpReply, TransportError> run_exchange(const HttpAgent& agent, Exchange&
             return fail(transport(&request_url, ErrorKind::Io, std::nullopt, std::string(kTimedOutText)));
         if (left == Clock::duration::zero())
             return fail(transport(&request_url, ErrorKind::Io, std::nullopt, std::string(kZeroTimeoutText)));
+    }
+    if (ex.url.scheme == "https") {
+        auto secured = secure_connection(agent, ex.url, std::move(stream.value()), deadline, request_url);
+        if (!secured) return fail(std::move(secured).error());
+        stream.value() = std::move(secured.value());
     }
 
     std::string head;
