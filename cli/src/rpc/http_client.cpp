@@ -289,7 +289,7 @@ Result<HttpReply, HttpError> http_send(PreparedRequest request, std::string_view
             return transport_failure(transport(nullptr, ErrorKind::Io, std::string("Request deadline overflowed")));
     }
 
-    const std::string request_url = parsed.value().serialize();
+    const std::string request_url = parsed.value().serialize_for_display();
     std::vector<std::string> history;
     Exchange ex{std::move(request.method), std::move(parsed.value()), std::move(request.headers), body};
     CredentialGuard guard{ex.headers};
@@ -297,7 +297,7 @@ Result<HttpReply, HttpError> http_send(PreparedRequest request, std::string_view
         auto got = run_exchange(agent, ex, deadline, request_url);
         if (!got) return transport_failure(std::move(got).error());
         HttpReply reply = std::move(got.value());
-        reply.url = ex.url.serialize();
+        reply.url = ex.url.serialize_for_display();
         reply.history = history;
         const std::uint16_t status = reply.status;
 
@@ -319,7 +319,7 @@ Result<HttpReply, HttpError> http_send(PreparedRequest request, std::string_view
                     if (m == "GET" || m == "HEAD" || m == "OPTIONS" || m == "TRACE") next_method = m;
                 }
                 if (next_method) {
-                    history.push_back(ex.url.serialize());
+                    history.push_back(ex.url.serialize_for_display());
                     ex.method = std::move(*next_method);
                     ex.url = std::move(target.value());
                     ex.body.reset();
