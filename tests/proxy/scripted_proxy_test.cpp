@@ -284,6 +284,19 @@ TEST(Socks, NothingListensAtTheProxy) {
     EXPECT_EQ(outcome(kHttpTarget, agent), connect_error(kHttpTarget, "Connection refused (os error 111)"));
 }
 
+// A configured proxy port above 65535 names no port: the resolution fails
+// rather than the number wrapping round to the stand-in's own port.
+TEST(ProxyPort, AboveTheRangeIsNoPort) {
+    for (ProxyProtocol protocol : {ProxyProtocol::Http, ProxyProtocol::Socks5}) {
+        ScriptedPeer proxy({{PeerStep::read_request(), PeerStep::send(kReply)}});
+        auto agent = make_agent();
+        const std::uint32_t port = 65536u + proxy.port();
+        agent->proxy = rpc::ProxySettings{protocol, "127.0.0.1", port, {}, {}};
+        EXPECT_EQ(outcome(kHttpTarget, agent), "error: " + kHttpTarget + "/: Dns Failed: resolve dns name '127.0.0.1:" +
+                                                   std::to_string(port) + "': invalid port value");
+    }
+}
+
 // ---- the CONNECT tunnel -----------------------------------------------------
 
 TEST(Tunnel, RequestBytes) {

@@ -50,7 +50,7 @@ ProxySettings proxy_settings(const config::ParsedProxy& p) {
         case config::ProxyProtocol::socks5: s.protocol = ProxyProtocol::Socks5; break;
     }
     s.host = p.server;
-    s.port = static_cast<std::uint16_t>(p.port);
+    s.port = p.port;
     s.user = p.user;
     s.password = p.password;
     return s;

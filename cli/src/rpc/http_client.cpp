@@ -102,16 +102,19 @@ Result<std::unique_ptr<Stream>, TransportError> open_connection(const HttpAgent&
     const std::uint16_t port = *url.port_or_default();
     const auto setup_deadline = Clock::now() + agent.connect_limit;
     std::string target_host = url.host.value_or("");
-    std::uint16_t target_port = port;
+    std::uint32_t target_port = port;
     if (agent.proxy) {
         target_host = agent.proxy->host;
         target_port = agent.proxy->port;
     }
-    auto addrs = resolve_host(target_host, target_port);
-    if (!addrs)
+    auto resolve_failure = [&](std::string source) {
         return fail(transport(&request_url, ErrorKind::DnsFailed,
                               "resolve dns name '" + target_host + ":" + std::to_string(target_port) + "'",
-                              addrs.error().display()));
+                              std::move(source)));
+    };
+    if (target_port > std::numeric_limits<std::uint16_t>::max()) return resolve_failure("invalid port value");
+    auto addrs = resolve_host(target_host, static_cast<std::uint16_t>(target_port));
+    if (!addrs) return resolve_failure(addrs.error().display());
     if (addrs.value().empty())
         return fail(transport(&request_url, ErrorKind::DnsFailed, "No ip address for " + url.host.value_or("")));
 
