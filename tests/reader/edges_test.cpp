@@ -42,6 +42,28 @@ TEST(Edges, NumbersCutShort) {
     });
 }
 
+// A number's value comes from all its digits and its exponent together;
+// only a value beyond the largest double is out of range.
+TEST(Edges, NumberMagnitudes) {
+    auto body = [](const std::string& value) { return R"({"jsonrpc":"2.0","result":)" + value + "}"; };
+    struct MagnitudeCase {
+        std::string value;
+        std::string_view outcome;
+    };
+    const MagnitudeCase cases[] = {
+        {"1" + std::string(400, '0'), "number out of range at line 1 column 427"},
+        {"0." + std::string(400, '0') + "1e400", "invalid type: floating point `0.1`, expected u32 at line 1 column 433"},
+        {"1" + std::string(300, '0') + "e-300", "invalid type: floating point `1`, expected u32 at line 1 column 332"},
+        {"18446744073709551615.0", "invalid type: floating point `18446744073709552000`, expected u32 at line 1 column 48"},
+        {"0.1e-2147483648", "invalid type: floating point `0`, expected u32 at line 1 column 41"},
+        {"-1e-400", "invalid type: floating point `-0`, expected u32 at line 1 column 33"},
+        {"0e99999999999999999999", "invalid type: floating point `0`, expected u32 at line 1 column 48"},
+        {"1e99999999999999999999", "number out of range at line 1 column 48"},
+        {"1.7976931348623159e308", "number out of range at line 1 column 48"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(outcome(kU32, body(c.value)), c.outcome) << c.value;
+}
+
 // Floats in the fewest digits, without exponent or ".0"; strings decoded,
 // then escaped as the debug text of an id.
 TEST(Edges, FoundValues) {
