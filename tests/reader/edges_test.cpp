@@ -174,6 +174,10 @@ TEST(Edges, SharedObjects) {
         {&kAlbumJson, R"({"jsonrpc":"2.0","result":{"songs":[1.5]}})",
          "invalid type: floating point `1.5`, expected usize at line 1 column 39"},
         {&kEntryJson, R"({"jsonrpc":"2.0","result":{"path":null}})", "invalid type: null, expected path string at line 1 column 38"},
+        // A record inside a list places its own failure; the list adds nothing.
+        {&list<kSongJson>, R"({"jsonrpc":"2.0","result":[{} ]})", "missing field `title` at line 1 column 29"},
+        {&list<kSongJson>, R"({"jsonrpc":"2.0","result":[["t"] ]})", "invalid length 1, expected struct SongJson with 9 elements at line 1 column 32"},
+        {&list<kSongJson>, R"({"jsonrpc":"2.0","result":[{"title":"a","title":"b"} ]})", "duplicate field `title` at line 1 column 47"},
     });
 }
 
