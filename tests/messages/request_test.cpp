@@ -88,6 +88,18 @@ TEST(RequestWriter, CollectionNewPaths) {
     ParamsVariant two = CollectionNew{Paths{"a", "C:\\Music"}};
     EXPECT_EQ(compact(req(Method::collection_new, two)),
               R"({"jsonrpc":"2.0","method":"collection_new","params":{"paths":["a","C:\\Music"]},"id":"tovarine-cli"})");
+    EXPECT_EQ(pretty(req(Method::collection_new, two)),
+              "{\n"
+              "  \"jsonrpc\": \"2.0\",\n"
+              "  \"method\": \"collection_new\",\n"
+              "  \"params\": {\n"
+              "    \"paths\": [\n"
+              "      \"a\",\n"
+              "      \"C:\\\\Music\"\n"
+              "    ]\n"
+              "  },\n"
+              "  \"id\": \"tovarine-cli\"\n"
+              "}");
 }
 
 TEST(RequestWriter, PathThatIsNotUtf8IsRefusedByBothForms) {

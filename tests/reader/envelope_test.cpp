@@ -210,3 +210,77 @@ TEST(Envelope, NestingBudget) {
 }
 
 }  // namespace
+
+namespace {
+
+using tov::json::EnvelopeKey;
+using tov::json::Reader;
+
+// The member readers on their own: where each leaves the cursor.
+TEST(EnvelopeReaders, MemberNames) {
+    struct KeyCase {
+        std::string_view text;
+        bool first;
+        EnvelopeKey key;
+        std::size_t end;
+    };
+    const KeyCase cases[] = {
+        {R"(  "jsonrpc" :)", true, EnvelopeKey::Jsonrpc, 11},
+        {R"(, "ID":)", false, EnvelopeKey::Id, 6},
+        {R"(,"eRRoR")", false, EnvelopeKey::Error, 8},
+        {"\t}", false, EnvelopeKey::End, 1},
+        {"}", true, EnvelopeKey::End, 0},
+    };
+    for (const auto& c : cases) {
+        Reader r(c.text);
+        bool first = c.first;
+        EnvelopeKey key{};
+        ASSERT_TRUE(tov::json::read_envelope_key(r, first, key)) << c.text;
+        EXPECT_EQ(key, c.key) << c.text;
+        EXPECT_EQ(r.index(), c.end) << c.text;
+        // The end of the members leaves the flag alone: nothing follows.
+        if (c.key != EnvelopeKey::End) {
+            EXPECT_FALSE(first) << c.text;
+        }
+    }
+    Reader r(R"(,"id")");
+    bool first = true;
+    EnvelopeKey key{};
+    EXPECT_FALSE(tov::json::read_envelope_key(r, first, key));
+    EXPECT_EQ(r.error().display(), "key must be a string at line 1 column 1");
+}
+
+TEST(EnvelopeReaders, MemberValues) {
+    {
+        Reader r(R"( : "2.0" ,)");
+        EXPECT_TRUE(tov::json::read_envelope_version(r));
+        EXPECT_EQ(r.index(), 8u);
+    }
+    {
+        Reader r(R"(:[1,"m",null]})");
+        tov::ErrorObject e;
+        EXPECT_TRUE(tov::json::read_error_object(r, e));
+        EXPECT_EQ(r.index(), 13u);
+        EXPECT_EQ(e.code, (tov::ErrorCode{tov::ErrorCodeKind::ServerError, 1}));
+        EXPECT_EQ(e.message, "m");
+    }
+    struct IdCase {
+        std::string_view text;
+        std::optional<tov::Id> id;
+        std::size_t end;
+    };
+    const IdCase ids[] = {
+        {": null,", std::nullopt, 6},
+        {R"(:"a"})", tov::Id::str("a"), 4},
+        {": 7 }", tov::Id::num(7), 3},
+    };
+    for (const auto& c : ids) {
+        Reader r(c.text);
+        std::optional<tov::Id> id = tov::Id::num(99);
+        ASSERT_TRUE(tov::json::read_envelope_id(r, id)) << c.text;
+        EXPECT_EQ(id, c.id) << c.text;
+        EXPECT_EQ(r.index(), c.end) << c.text;
+    }
+}
+
+}  // namespace

@@ -67,6 +67,18 @@ const Case kStopCases[] = {
     {"{\"jsonrpc\":\"2.0\",\n", "EOF while parsing a value at line 2 column 0"},
     {R"({"jsonrpc":"2.0","result":{"len":1,}})", "trailing comma at line 1 column 36"},
     {R"({"jsonrpc":"2.0" "result":{"len":1}})", "expected `,` or `}` at line 1 column 18"},
+    // The array form's closing check: a "," is stepped over with the blanks
+    // after it; only a "]" then makes it a trailing comma.
+    {R"({"jsonrpc":"2.0","result":[5,)", "trailing characters at line 1 column 29"},
+    {R"({"jsonrpc":"2.0","result":[5, )", "trailing characters at line 1 column 30"},
+    {R"({"jsonrpc":"2.0","result":[5 )", "EOF while parsing a list at line 1 column 29"},
+    {R"({"jsonrpc":"2.0","result":[5 x])", "trailing characters at line 1 column 30"},
+    {R"({"jsonrpc":"2.0","result":[,5])", "expected value at line 1 column 28"},
+    {R"({"jsonrpc":"2.0","result":[ ])", "invalid length 0, expected struct Stop with 1 element at line 1 column 29"},
+    {"[,]", "invalid type: sequence, expected JSON-RPC 2.0 Response at line 1 column 2"},
+    {"[\n]", "invalid type: sequence, expected JSON-RPC 2.0 Response at line 2 column 1"},
+    // A repeated name is placed after the blanks that follow it.
+    {R"({"jsonrpc":"2.0","result":{"len" :1,"len"  :2}})", "duplicate field `len` at line 1 column 43"},
 };
 
 TEST(Frame, Stop) {
