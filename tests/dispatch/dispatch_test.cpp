@@ -128,6 +128,56 @@ TEST(Dispatch, DryRunSendsNothing) {
     EXPECT_EQ(d.connections(), 0u);
 }
 
+// The whole of standard error in a dry run, through a proxy that cannot
+// be reached: nothing is connected.
+TEST(Dispatch, DryRunBlocksByteForByte) {
+    config::Config c = make_config("http://127.0.0.1:18425");
+    c.timeout = config::Duration{2, 0};
+    c.proxy = config::Proxy{"socks5://127.0.0.1:1", {}};
+    params::KeyArtist rec;
+    rec.key = 123;
+    auto r = run(std::move(c), MethodCall{Method::key_artist, rec}, true, true);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "\n"
+              "=================================================> Config\n"
+              "{\n"
+              "  \"rarodozad\": \"http://127.0.0.1:18425\",\n"
+              "  \"timeout\": {\n"
+              "    \"secs\": 2,\n"
+              "    \"nanos\": 0\n"
+              "  },\n"
+              "  \"id\": \"tovarine-cli\",\n"
+              "  \"authorization\": null,\n"
+              "  \"proxy\": \"socks5://127.0.0.1:1\",\n"
+              "  \"confirm_no_tls_auth\": true\n"
+              "}\n"
+              "\n"
+              "=================================================> Request\n"
+              "{\n"
+              "  \"jsonrpc\": \"2.0\",\n"
+              "  \"method\": \"key_artist\",\n"
+              "  \"params\": {\n"
+              "    \"key\": 123\n"
+              "  },\n"
+              "  \"id\": \"tovarine-cli\"\n"
+              "}\n"
+              "\n"
+              "=================================================> Aborting due to dry run\n");
+}
+
+// Each flag acts by itself: a dry run without debug output writes only
+// its own line; debug output without a dry run sends.
+TEST(Dispatch, FlagsActEachByItself) {
+    StandInDaemon d;
+    Capture cap;
+    EXPECT_EQ(rpc::run_method_request(make_config(d.url()), false, true, no_params(Method::state_audio), cap), 0);
+    EXPECT_EQ(cap.err_text, "=================================================> Aborting due to dry run\n");
+    EXPECT_EQ(cap.out_text, "");
+    EXPECT_EQ(d.connections(), 0u);
+}
+
 TEST(Dispatch, Outcomes) {
     struct Case {
         std::string raw;
@@ -142,6 +192,17 @@ TEST(Dispatch, Outcomes) {
         {ok_reply(R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"no"},"id":"other"})"), Method::state_audio,
          false, 0, R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"no"},"id":"other"})" "\n", ""},
         {ok_reply(R"({"jsonrpc":"2.0","result":1})"), Method::state_audio, false, 0, R"({"jsonrpc":"2.0","result":1})" "\n", ""},
+        {ok_reply(R"({"jsonrpc":"2.0","result":1,"id":null})"), Method::state_audio, false, 0,
+         R"({"jsonrpc":"2.0","result":1,"id":null})" "\n", ""},
+        {"HTTP/1.1 304 Not Modified\r\n\r\n", Method::state_audio, false, 1, "",
+         "tovarine-cli error: EOF while parsing a value at line 1 column 0\n"},
+        {ok_reply(""), Method::state_audio, false, 1, "", "tovarine-cli error: EOF while parsing a value at line 1 column 0\n"},
+        // A 307 to the POST is not followed: its own body is the reply.
+        {raw_reply("HTTP/1.1 307 Temporary Redirect", {"Location: /x"}, kNullReply), Method::next, false, 0,
+         kNullReply + "\n", ""},
+        {raw_reply("HTTP/1.1 308 Permanent Redirect", {"Location: /x"}, "moved"), Method::next, false, 1, "",
+         "tovarine-cli error: expected value at line 1 column 1\n"},
+
         {ok_reply(kNullReply + "\n"), Method::next, false, 0, kNullReply + "\n\n", ""},
         {ok_reply("{\"jsonrpc\":\"2.0\",\"result\":\"a\xFF" "b\",\"id\":1}"), Method::state_audio, false, 0,
          "{\"jsonrpc\":\"2.0\",\"result\":\"a\xEF\xBF\xBD" "b\",\"id\":1}\n", ""},
@@ -168,6 +229,19 @@ TEST(Dispatch, Outcomes) {
             EXPECT_EQ(r.err.find("Response Info"), std::string::npos);
         }
     }
+}
+
+// A 3xx reply without a location is handled as the reply, its head shown
+// with its own code.
+TEST(Dispatch, UnfollowedRedirectIsTheReply) {
+    StandInDaemon d({reply_with(raw_reply("HTTP/1.1 302 Found", {}, kNullReply))});
+    auto r = run(make_config(d.url()), no_params(Method::next), true);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, kNullReply + "\n");
+    EXPECT_TRUE(r.err.ends_with(kBar + "Response Info\n{\n  \"content-length\": \"51\",\n  \"status\": \"302\",\n"
+                                       "  \"status-text\": \"Found\",\n  \"url\": \"" + d.url() + "/\"\n}\n\n" +
+                                kBar + "Response\n"))
+        << r.err;
 }
 
 TEST(Dispatch, InvalidUtf8PathEndsTheRunBeforeAnything) {
