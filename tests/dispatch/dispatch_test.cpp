@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <utility>
 
 #include "cli/src/rpc/dispatch.hpp"
@@ -305,6 +306,29 @@ TEST(MethodTable, EveryRowSendsItsOwnMethodAndParams) {
     EXPECT_EQ(nulls, 17u);
 }
 
+// The rows whose reply must carry a null result, written out by name.
+TEST(MethodTable, NullResultRowsByName) {
+    const std::set<std::string_view> nulls = {
+        "daemon_save",          "toggle",              "play",
+        "pause",                "next",                "previous",
+        "seek",                 "skip",                "back",
+        "shuffle",              "queue_add_key_artist", "queue_add_key_album",
+        "queue_add_key_song",   "queue_add_map_artist", "queue_add_map_album",
+        "queue_add_map_song",   "queue_add_playlist",
+    };
+    for (auto& row : all_rows(std::make_index_sequence<kMethodCount>{}))
+        EXPECT_EQ(row.null_result, nulls.contains(method_name(row.method))) << method_name(row.method);
+}
+
+// An optional member left out is still sent, as null.
+TEST(MethodTable, PreviousWithoutThresholdSendsNull) {
+    auto r = run(make_config("http://127.0.0.1:1"), MethodCall{Method::previous, params::Previous{}}, true, true);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.err.find("  \"method\": \"previous\",\n  \"params\": {\n    \"threshold\": null\n  },\n"),
+              std::string::npos)
+        << r.err;
+}
+
 TEST(MethodTable, NullResultRowsAcceptOnlyNull) {
     for (auto& row : all_rows(std::make_index_sequence<kMethodCount>{})) {
         if (!row.null_result) continue;
@@ -363,6 +387,39 @@ TEST(DispatchProgram, FailedStdoutWriteIsAnInternalFailure) {
     auto r = run_program({"--rarodozad", d.url(), "state_audio"}, o);
     EXPECT_EQ(r.exit_code, 101);
     EXPECT_NE(r.err.find("failed printing to stdout: "), std::string::npos) << r.err;
+}
+
+// The exit code of a run whose reply passed, by what the standard streams
+// are: a failed write is an internal failure, a missing stream swallows.
+TEST(DispatchProgram, ExitCodeByStreams) {
+    struct Case {
+        StreamMode out, err;
+        bool debug;
+        int code;
+        std::string_view err_text;
+    };
+    const Case cases[] = {
+        {StreamMode::BrokenPipe, StreamMode::Captured, false, 101, "failed printing to stdout: Broken pipe (os error 32)\n"},
+        {StreamMode::Closed, StreamMode::Captured, false, 0, ""},
+        {StreamMode::Captured, StreamMode::Closed, true, 0, ""},
+        {StreamMode::Captured, StreamMode::DevFull, true, 101, ""},
+    };
+    for (const auto& c : cases) {
+        StandInDaemon d({reply_with(ok_reply(kReply))});
+        RunOptions o;
+        o.stdout_mode = c.out;
+        o.stderr_mode = c.err;
+        std::vector<std::string> args = {"--rarodozad", d.url(), "state_audio"};
+        if (c.debug) args.insert(args.begin(), "--debug");
+        auto r = run_program(args, o);
+        EXPECT_EQ(r.exit_code, c.code) << static_cast<int>(c.out) << "/" << static_cast<int>(c.err);
+        if (c.err == StreamMode::Captured) {
+            EXPECT_TRUE(r.err.ends_with(c.err_text)) << r.err;
+        }
+        if (c.out == StreamMode::Captured && c.code == 0) {
+            EXPECT_EQ(r.out, kReply + "\n");
+        }
+    }
 }
 
 TEST(DispatchProgram, TransportFailureLine) {
