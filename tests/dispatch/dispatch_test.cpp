@@ -86,6 +86,17 @@ TEST(ConfigBlock, Forms) {
     }
 }
 
+// Text members are written with JSON escapes: the short forms where JSON
+// has them, lower-case \u00XX for the other control characters, every
+// other character (DEL and non-ASCII too) as it is.
+TEST(ConfigBlock, TextEscapes) {
+    config::Config cfg = make_config("http://127.0.0.1:18425");
+    cfg.id = Id::str("\b\t\n\f\r\x1f\x7f\"\\/caf\xC3\xA9");
+    const std::string block = rpc::config_block(cfg);
+    EXPECT_NE(block.find("\n  \"id\": \"\\b\\t\\n\\f\\r\\u001f\x7f\\\"\\\\/caf\xC3\xA9\",\n"), std::string::npos)
+        << block;
+}
+
 // ---- the sequence ---------------------------------------------------------
 
 const std::string kReply = R"({"jsonrpc":"2.0","result":{"any":"thing"},"id":"tovarine-cli"})";
