@@ -86,6 +86,17 @@ TEST(SendFailure, ResetWhileReadingAHeader) {
               "Connection reset by peer (os error 104)");
 }
 
+// The daemon resets the connection without reading: writing the request
+// fails, and the write error is the source. The body is far larger than
+// the socket buffers, so the write cannot finish before the reset.
+TEST(SendFailure, ResetWhileWritingTheRequest) {
+    StandInDaemon d({{Step::reset()}});
+    const std::string body(32 << 20, 'x');
+    auto r = post(d.url(), body);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), d.url() + "/: Network Error: Connection reset by peer (os error 104)");
+}
+
 TEST(SendFailure, TimeLimitWhileWaitingForTheHead) {
     auto agent = make_agent(rpc::TimeLimit{0, 200'000'000});
     const auto start = std::chrono::steady_clock::now();
