@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <utility>
 
@@ -269,6 +270,35 @@ TEST(Dispatch, InvalidUtf8PathEndsTheRunBeforeAnything) {
         EXPECT_EQ(r.err.find("Request\n"), std::string::npos);
         EXPECT_EQ(d.connections(), 0u);
     }
+}
+
+// The configured time limit and proxy reach the client.
+TEST(Dispatch, TimeLimitEndsAWaitForTheReply) {
+    StandInDaemon d({{Step::read_request(), Step::hang()}});
+    config::Config c = make_config(d.url());
+    c.timeout = config::Duration{0, 200'000'000};
+    const auto start = std::chrono::steady_clock::now();
+    auto r = run(std::move(c), no_params(Method::state_audio));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tovarine-cli error: " + d.url() +
+                         "/: Network Error: Network Error: Error encountered in the status line: "
+                         "Connection timed out (os error 110)\n");
+}
+
+TEST(Dispatch, HttpProxyGetsTheRequest) {
+    StandInDaemon proxy({reply_with(ok_reply(kReply))});
+    config::Config c = make_config("http://daemon.invalid:18425");
+    config::ParsedProxy parsed;
+    parsed.server = "127.0.0.1";
+    parsed.port = proxy.port();
+    c.proxy = config::Proxy{"http://127.0.0.1:" + std::to_string(proxy.port()), parsed};
+    auto r = run(std::move(c), no_params(Method::state_audio));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, kReply + "\n");
+    const auto head = proxy.requests().at(0).head;
+    EXPECT_TRUE(head.starts_with("POST http://daemon.invalid:18425/ HTTP/1.1\r\nHost: daemon.invalid:18425\r\n")) << head;
 }
 
 TEST(Dispatch, AuthorizationTravelsOnlyInTheHeader) {
