@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <set>
 #include <utility>
 
 #include "cli/src/rpc/dispatch.hpp"
@@ -85,6 +87,17 @@ TEST(ConfigBlock, Forms) {
     }
 }
 
+// Text members are written with JSON escapes: the short forms where JSON
+// has them, lower-case \u00XX for the other control characters, every
+// other character (DEL and non-ASCII too) as it is.
+TEST(ConfigBlock, TextEscapes) {
+    config::Config cfg = make_config("http://127.0.0.1:18425");
+    cfg.id = Id::str("\b\t\n\f\r\x1f\x7f\"\\/caf\xC3\xA9");
+    const std::string block = rpc::config_block(cfg);
+    EXPECT_NE(block.find("\n  \"id\": \"\\b\\t\\n\\f\\r\\u001f\x7f\\\"\\\\/caf\xC3\xA9\",\n"), std::string::npos)
+        << block;
+}
+
 // ---- the sequence ---------------------------------------------------------
 
 const std::string kReply = R"({"jsonrpc":"2.0","result":{"any":"thing"},"id":"tovarine-cli"})";
@@ -128,6 +141,56 @@ TEST(Dispatch, DryRunSendsNothing) {
     EXPECT_EQ(d.connections(), 0u);
 }
 
+// The whole of standard error in a dry run, through a proxy that cannot
+// be reached: nothing is connected.
+TEST(Dispatch, DryRunBlocksByteForByte) {
+    config::Config c = make_config("http://127.0.0.1:18425");
+    c.timeout = config::Duration{2, 0};
+    c.proxy = config::Proxy{"socks5://127.0.0.1:1", {}};
+    params::KeyArtist rec;
+    rec.key = 123;
+    auto r = run(std::move(c), MethodCall{Method::key_artist, rec}, true, true);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "\n"
+              "=================================================> Config\n"
+              "{\n"
+              "  \"rarodozad\": \"http://127.0.0.1:18425\",\n"
+              "  \"timeout\": {\n"
+              "    \"secs\": 2,\n"
+              "    \"nanos\": 0\n"
+              "  },\n"
+              "  \"id\": \"tovarine-cli\",\n"
+              "  \"authorization\": null,\n"
+              "  \"proxy\": \"socks5://127.0.0.1:1\",\n"
+              "  \"confirm_no_tls_auth\": true\n"
+              "}\n"
+              "\n"
+              "=================================================> Request\n"
+              "{\n"
+              "  \"jsonrpc\": \"2.0\",\n"
+              "  \"method\": \"key_artist\",\n"
+              "  \"params\": {\n"
+              "    \"key\": 123\n"
+              "  },\n"
+              "  \"id\": \"tovarine-cli\"\n"
+              "}\n"
+              "\n"
+              "=================================================> Aborting due to dry run\n");
+}
+
+// Each flag acts by itself: a dry run without debug output writes only
+// its own line; debug output without a dry run sends.
+TEST(Dispatch, FlagsActEachByItself) {
+    StandInDaemon d;
+    Capture cap;
+    EXPECT_EQ(rpc::run_method_request(make_config(d.url()), false, true, no_params(Method::state_audio), cap), 0);
+    EXPECT_EQ(cap.err_text, "=================================================> Aborting due to dry run\n");
+    EXPECT_EQ(cap.out_text, "");
+    EXPECT_EQ(d.connections(), 0u);
+}
+
 TEST(Dispatch, Outcomes) {
     struct Case {
         std::string raw;
@@ -142,6 +205,17 @@ TEST(Dispatch, Outcomes) {
         {ok_reply(R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"no"},"id":"other"})"), Method::state_audio,
          false, 0, R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"no"},"id":"other"})" "\n", ""},
         {ok_reply(R"({"jsonrpc":"2.0","result":1})"), Method::state_audio, false, 0, R"({"jsonrpc":"2.0","result":1})" "\n", ""},
+        {ok_reply(R"({"jsonrpc":"2.0","result":1,"id":null})"), Method::state_audio, false, 0,
+         R"({"jsonrpc":"2.0","result":1,"id":null})" "\n", ""},
+        {"HTTP/1.1 304 Not Modified\r\n\r\n", Method::state_audio, false, 1, "",
+         "tovarine-cli error: EOF while parsing a value at line 1 column 0\n"},
+        {ok_reply(""), Method::state_audio, false, 1, "", "tovarine-cli error: EOF while parsing a value at line 1 column 0\n"},
+        // A 307 to the POST is not followed: its own body is the reply.
+        {raw_reply("HTTP/1.1 307 Temporary Redirect", {"Location: /x"}, kNullReply), Method::next, false, 0,
+         kNullReply + "\n", ""},
+        {raw_reply("HTTP/1.1 308 Permanent Redirect", {"Location: /x"}, "moved"), Method::next, false, 1, "",
+         "tovarine-cli error: expected value at line 1 column 1\n"},
+
         {ok_reply(kNullReply + "\n"), Method::next, false, 0, kNullReply + "\n\n", ""},
         {ok_reply("{\"jsonrpc\":\"2.0\",\"result\":\"a\xFF" "b\",\"id\":1}"), Method::state_audio, false, 0,
          "{\"jsonrpc\":\"2.0\",\"result\":\"a\xEF\xBF\xBD" "b\",\"id\":1}\n", ""},
@@ -170,6 +244,19 @@ TEST(Dispatch, Outcomes) {
     }
 }
 
+// A 3xx reply without a location is handled as the reply, its head shown
+// with its own code.
+TEST(Dispatch, UnfollowedRedirectIsTheReply) {
+    StandInDaemon d({reply_with(raw_reply("HTTP/1.1 302 Found", {}, kNullReply))});
+    auto r = run(make_config(d.url()), no_params(Method::next), true);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, kNullReply + "\n");
+    EXPECT_TRUE(r.err.ends_with(kBar + "Response Info\n{\n  \"content-length\": \"51\",\n  \"status\": \"302\",\n"
+                                       "  \"status-text\": \"Found\",\n  \"url\": \"" + d.url() + "/\"\n}\n\n" +
+                                kBar + "Response\n"))
+        << r.err;
+}
+
 TEST(Dispatch, InvalidUtf8PathEndsTheRunBeforeAnything) {
     for (bool debug : {false, true}) {
         StandInDaemon d;
@@ -183,6 +270,35 @@ TEST(Dispatch, InvalidUtf8PathEndsTheRunBeforeAnything) {
         EXPECT_EQ(r.err.find("Request\n"), std::string::npos);
         EXPECT_EQ(d.connections(), 0u);
     }
+}
+
+// The configured time limit and proxy reach the client.
+TEST(Dispatch, TimeLimitEndsAWaitForTheReply) {
+    StandInDaemon d({{Step::read_request(), Step::hang()}});
+    config::Config c = make_config(d.url());
+    c.timeout = config::Duration{0, 200'000'000};
+    const auto start = std::chrono::steady_clock::now();
+    auto r = run(std::move(c), no_params(Method::state_audio));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tovarine-cli error: " + d.url() +
+                         "/: Network Error: Network Error: Error encountered in the status line: "
+                         "Connection timed out (os error 110)\n");
+}
+
+TEST(Dispatch, HttpProxyGetsTheRequest) {
+    StandInDaemon proxy({reply_with(ok_reply(kReply))});
+    config::Config c = make_config("http://daemon.invalid:18425");
+    config::ParsedProxy parsed;
+    parsed.server = "127.0.0.1";
+    parsed.port = proxy.port();
+    c.proxy = config::Proxy{"http://127.0.0.1:" + std::to_string(proxy.port()), parsed};
+    auto r = run(std::move(c), no_params(Method::state_audio));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, kReply + "\n");
+    const auto head = proxy.requests().at(0).head;
+    EXPECT_TRUE(head.starts_with("POST http://daemon.invalid:18425/ HTTP/1.1\r\nHost: daemon.invalid:18425\r\n")) << head;
 }
 
 TEST(Dispatch, AuthorizationTravelsOnlyInTheHeader) {
@@ -229,6 +345,29 @@ TEST(MethodTable, EveryRowSendsItsOwnMethodAndParams) {
     }
     EXPECT_EQ(with_params, 64u);
     EXPECT_EQ(nulls, 17u);
+}
+
+// The rows whose reply must carry a null result, written out by name.
+TEST(MethodTable, NullResultRowsByName) {
+    const std::set<std::string_view> nulls = {
+        "daemon_save",          "toggle",              "play",
+        "pause",                "next",                "previous",
+        "seek",                 "skip",                "back",
+        "shuffle",              "queue_add_key_artist", "queue_add_key_album",
+        "queue_add_key_song",   "queue_add_map_artist", "queue_add_map_album",
+        "queue_add_map_song",   "queue_add_playlist",
+    };
+    for (auto& row : all_rows(std::make_index_sequence<kMethodCount>{}))
+        EXPECT_EQ(row.null_result, nulls.contains(method_name(row.method))) << method_name(row.method);
+}
+
+// An optional member left out is still sent, as null.
+TEST(MethodTable, PreviousWithoutThresholdSendsNull) {
+    auto r = run(make_config("http://127.0.0.1:1"), MethodCall{Method::previous, params::Previous{}}, true, true);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.err.find("  \"method\": \"previous\",\n  \"params\": {\n    \"threshold\": null\n  },\n"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST(MethodTable, NullResultRowsAcceptOnlyNull) {
@@ -289,6 +428,39 @@ TEST(DispatchProgram, FailedStdoutWriteIsAnInternalFailure) {
     auto r = run_program({"--rarodozad", d.url(), "state_audio"}, o);
     EXPECT_EQ(r.exit_code, 101);
     EXPECT_NE(r.err.find("failed printing to stdout: "), std::string::npos) << r.err;
+}
+
+// The exit code of a run whose reply passed, by what the standard streams
+// are: a failed write is an internal failure, a missing stream swallows.
+TEST(DispatchProgram, ExitCodeByStreams) {
+    struct Case {
+        StreamMode out, err;
+        bool debug;
+        int code;
+        std::string_view err_text;
+    };
+    const Case cases[] = {
+        {StreamMode::BrokenPipe, StreamMode::Captured, false, 101, "failed printing to stdout: Broken pipe (os error 32)\n"},
+        {StreamMode::Closed, StreamMode::Captured, false, 0, ""},
+        {StreamMode::Captured, StreamMode::Closed, true, 0, ""},
+        {StreamMode::Captured, StreamMode::DevFull, true, 101, ""},
+    };
+    for (const auto& c : cases) {
+        StandInDaemon d({reply_with(ok_reply(kReply))});
+        RunOptions o;
+        o.stdout_mode = c.out;
+        o.stderr_mode = c.err;
+        std::vector<std::string> args = {"--rarodozad", d.url(), "state_audio"};
+        if (c.debug) args.insert(args.begin(), "--debug");
+        auto r = run_program(args, o);
+        EXPECT_EQ(r.exit_code, c.code) << static_cast<int>(c.out) << "/" << static_cast<int>(c.err);
+        if (c.err == StreamMode::Captured) {
+            EXPECT_TRUE(r.err.ends_with(c.err_text)) << r.err;
+        }
+        if (c.out == StreamMode::Captured && c.code == 0) {
+            EXPECT_EQ(r.out, kReply + "\n");
+        }
+    }
 }
 
 TEST(DispatchProgram, TransportFailureLine) {

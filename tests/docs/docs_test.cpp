@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <thread>
 
 #include "cli/src/cli/docs.hpp"
@@ -57,6 +58,31 @@ TEST(EmbeddedDocs, IsSortedByName) {
     ASSERT_TRUE(archive.ok());
     const auto& entries = archive->entries();
     for (std::size_t i = 1; i < entries.size(); ++i) EXPECT_LT(entries[i - 1].name, entries[i].name);
+}
+
+// The archive is the same on every build: one date and time for every
+// entry, in the central directory and in the local headers alike.
+TEST(EmbeddedDocs, CarriesOneFixedDate) {
+    const auto bytes = cli::embedded_docs_archive();
+    auto u16 = [&](std::size_t at) { return static_cast<unsigned>(bytes[at] | (bytes[at + 1] << 8)); };
+    auto u32 = [&](std::size_t at) { return u16(at) | (u16(at + 2) << 16); };
+    ASSERT_GE(bytes.size(), 22u);
+    const std::size_t end = bytes.size() - 22;  // no archive comment
+    ASSERT_EQ(u32(end), 0x06054b50u);
+    const unsigned count = u16(end + 10);
+    std::size_t at = u32(end + 16);
+    ASSERT_EQ(count, 55u);
+    std::set<std::pair<unsigned, unsigned>> stamps;
+    for (unsigned i = 0; i < count; ++i) {
+        ASSERT_LT(at + 46, bytes.size());
+        ASSERT_EQ(u32(at), 0x02014b50u);
+        stamps.insert({u16(at + 12), u16(at + 14)});
+        const std::size_t local = u32(at + 42);
+        ASSERT_EQ(u32(local), 0x04034b50u);
+        stamps.insert({u16(local + 10), u16(local + 12)});
+        at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+    }
+    EXPECT_EQ(stamps.size(), 1u);
 }
 
 // The book is read offline: no page, style sheet or script may reach out.

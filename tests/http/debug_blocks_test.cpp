@@ -84,5 +84,50 @@ TEST(DebugBlocks, ResponseInfo) {
     for (const auto& c : cases) EXPECT_EQ(info_for(c.head), c.block) << c.head;
 }
 
+// After a followed redirect the block shows the last reply and the URL
+// that gave it.
+TEST(DebugBlocks, ResponseInfoAfterARedirect) {
+    StandInDaemon d;
+    d.add(reply_with(raw_reply("HTTP/1.1 302 Found", {"Location: /x", "X-First: 1"}, "")));
+    d.add(reply_with("HTTP/1.1 200 Fine\r\nX-Last: 2\r\n\r\n"));
+    auto r = post(d.url());
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(rpc::response_info_block(r.value()),
+              "=================================================> Response Info\n"
+              "{\n"
+              "  \"x-last\": \"2\",\n"
+              "  \"status\": \"200\",\n"
+              "  \"status-text\": \"Fine\",\n"
+              "  \"url\": \"" + d.url() + "/x\"\n"
+              "}\n"
+              "\n");
+}
+
+// A 3xx reply that is not followed is shown with its own code.
+TEST(DebugBlocks, ResponseInfoOfAnUnfollowedRedirect) {
+    EXPECT_EQ(info_for("HTTP/1.1 308 Permanent Redirect\r\nLocation: /x\r\n\r\n"),
+              "=================================================> Response Info\n"
+              "{\n"
+              "  \"location\": \"/x\",\n"
+              "  \"status\": \"308\",\n"
+              "  \"status-text\": \"Permanent Redirect\",\n"
+              "  \"url\": \"{url}\"\n"
+              "}\n"
+              "\n");
+}
+
+// Every header line the listing keeps, up to the limit of 100, is shown.
+TEST(DebugBlocks, ResponseInfoListsAHundredHeaders) {
+    std::string head = "HTTP/1.1 200 OK\r\n";
+    std::string lines;
+    for (int i = 0; i < 100; ++i) {
+        head += "H" + std::to_string(i) + ": v" + std::to_string(i) + "\r\n";
+        lines += "  \"h" + std::to_string(i) + "\": \"v" + std::to_string(i) + "\",\n";
+    }
+    EXPECT_EQ(info_for(head + "\r\n"), "=================================================> Response Info\n{\n" + lines +
+                                            "  \"status\": \"200\",\n  \"status-text\": \"OK\",\n"
+                                            "  \"url\": \"{url}\"\n}\n\n");
+}
+
 }  // namespace
 }  // namespace tov::test

@@ -36,7 +36,19 @@ TEST(SendFailure, ReplyHeadRows) {
         {"HTTP/1.1 -99 OK\r\n\r\n", "{url}: Bad Status: unable to parse status as u16 (-99)"},
         {"HTTP/1.1 20 OK\r\n\r\n", "{url}: Bad Status: Status code was wrong length"},
         {"HTTP/1.1 2000\r\n\r\n", "{url}: Bad Status: Status code was wrong length"},
+        {"HTTP/1.1  200 OK\r\n\r\n", "{url}: Bad Status: Status code was wrong length"},
+        {"HTTP/1.1 2x0 OK\r\n\r\n", "{url}: Bad Status: unable to parse status as u16 (2x0)"},
+        {"HTTP/1.1 ++9 OK\r\n\r\n", "{url}: Bad Status: unable to parse status as u16 (++9)"},
         {"HTTP/2 200 OK\r\n\r\n", "{url}: Bad Status: HTTP version was wrong length"},
+        {"HTTP/1.12 200 OK\r\n\r\n", "{url}: Bad Status: HTTP version was wrong length"},
+        {"HTTP/1.1\r\n\r\n", "{url}: Bad Status: Wrong number of tokens in status line"},
+        {"http/1.1 200 OK\r\n\r\n", "{url}: Bad Status: HTTP version did not start with HTTP/"},
+        {"HTTP/1.1 200 OK\xFF\r\n\r\n", "{url}: Bad Status: Status line not ASCII"},
+        {"HTTP/1.1 " + std::string(102400, 'a') + "\r\n\r\n", "{url}: Network Error: header field longer than 102400 bytes"},
+        {"HTTP/1.1 200 OK\r\nX-Long: " + std::string(102400 - 8, 'a') + "\n\r\n",
+         "{url}: Network Error: header field longer than 102400 bytes"},
+        {"HTTP/1.1 400\r\n\r\n", "{url}: status code 400"},
+        {"HTTP/1.1 999 Odd\r\n\r\n", "{url}: status code 999"},
         {"HTTP/1.1+200\r\n\r\n", "{url}: Bad Status: Wrong number of tokens in status line"},
         {"HTTX/1.1 200 OK\r\n\r\n", "{url}: Bad Status: HTTP version did not start with HTTP/"},
         {"HTTP/a.1 200 OK\r\n\r\n", "{url}: Bad Status: HTTP version did not match format"},
@@ -49,6 +61,9 @@ TEST(SendFailure, ReplyHeadRows) {
         {"HTTP/1.1 302 Found\r\nLocation: test://h/x\r\n\r\n", "{url}: Unknown Scheme: unknown scheme test"},
         {"HTTP/1.1 302 Found\r\nLocation: http://h:99999/\r\n\r\n",
          "{url}: Bad URL: Bad redirection: http://h:99999/: invalid port number"},
+        {"HTTP/1.1 302 Found\r\nLocation: http://[::1\r\n\r\n", "{url}: Bad URL: Bad redirection: http://[::1: invalid IPv6 address"},
+        {"HTTP/1.1 302 Found\r\nLocation: http://\r\n\r\n", "{url}: Bad URL: Bad redirection: http://: empty host"},
+        {"HTTP/1.1 303 See Other\r\nLOCATION: ftp://h/x\r\n\r\n", "{url}: Unknown Scheme: unknown scheme 'ftp'"},
     };
     for (const auto& c : cases) EXPECT_EQ(failure_for(reply_with(c.raw)), c.text) << c.raw.substr(0, 40);
 }
@@ -69,6 +84,17 @@ TEST(SendFailure, ResetWhileReadingAHeader) {
     EXPECT_EQ(failure_for({Step::read_request(), Step::send("HTTP/1.1 200 OK\r\n"), Step::wait(50ms), Step::reset()}),
               "{url}: Network Error: Network Error: Error encountered in a header: "
               "Connection reset by peer (os error 104)");
+}
+
+// The daemon resets the connection without reading: writing the request
+// fails, and the write error is the source. The body is far larger than
+// the socket buffers, so the write cannot finish before the reset.
+TEST(SendFailure, ResetWhileWritingTheRequest) {
+    StandInDaemon d({{Step::reset()}});
+    const std::string body(32 << 20, 'x');
+    auto r = post(d.url(), body);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), d.url() + "/: Network Error: Connection reset by peer (os error 104)");
 }
 
 TEST(SendFailure, TimeLimitWhileWaitingForTheHead) {

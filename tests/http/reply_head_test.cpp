@@ -83,6 +83,26 @@ TEST(ReplyHead, StatusCodeAndReason) {
     }
 }
 
+TEST(ReplyHead, AcceptedHeads) {
+    // Each is accepted: a non-ASCII header name is dropped, a line of
+    // 102,400 bytes with a bare line feed is kept, a 307 to the POST is the
+    // reply even with a location that could not be followed.
+    const std::string_view cases[] = {
+        "HTTP/1.1 200 OK\r\n\xC3\xA9: v\r\n\r\n",
+        "HTTP/1.1 399 Odd\r\nLocation: /x\r\n\r\n",
+        "HTTP/1.1 307 Temporary Redirect\r\nLocation: ftp://h/x\r\n\r\n",
+    };
+    for (auto head : cases) {
+        StandInDaemon d({reply_with(std::string(head))});
+        auto r = post(d.url());
+        EXPECT_TRUE(r) << head << ": " << r.error().display();
+    }
+    const std::string line = "X-Long: " + std::string(102400 - 8 - 1, 'a');
+    auto r = reply_for("HTTP/1.1 200 OK\r\n" + line + "\n\r\n");
+    ASSERT_EQ(r.headers.size(), 1u);
+    EXPECT_EQ(r.headers[0].line, line);
+}
+
 TEST(ReplyHead, BareLineFeedsEndLines) {
     auto r = reply_for("HTTP/1.1 200 OK\nA: 1\n\n");
     EXPECT_EQ(rpc::http_status_text(r), "OK");

@@ -85,6 +85,39 @@ TEST(RequestWire, SetHeaderReplacesTheExactNameOnly) {
     }
 }
 
+// The client's own lines step aside for headers the request already holds
+// (names compared without regard to case); values are sent trimmed.
+TEST(RequestWire, HeadersTheRequestAlreadyHolds) {
+    struct Case {
+        std::vector<std::pair<std::string_view, std::string_view>> sets;
+        std::string_view head;  // {port} stands for the daemon's port
+    };
+    const Case cases[] = {
+        {{{"host", "elsewhere"}, {"user-agent", "other/1"}, {"ACCEPT", "text/plain"}},
+         "POST / HTTP/1.1\r\nhost: elsewhere\r\nuser-agent: other/1\r\nACCEPT: text/plain\r\n"
+         "accept-encoding: gzip\r\nContent-Length: 2\r\n\r\n"},
+        {{{"Accept-Encoding", "identity"}}, "POST / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
+                                            "User-Agent: tovarine-cli/v1.0.0\r\nAccept: */*\r\n"
+                                            "Accept-Encoding: identity\r\nContent-Length: 2\r\n\r\n"},
+        {{{"Range", "bytes=0-"}}, "POST / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
+                                  "User-Agent: tovarine-cli/v1.0.0\r\nAccept: */*\r\n"
+                                  "Range: bytes=0-\r\nContent-Length: 2\r\n\r\n"},
+        {{{"content-length", "2"}, {"X-A", " \t v \t "}}, "POST / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
+                                                           "User-Agent: tovarine-cli/v1.0.0\r\nAccept: */*\r\n"
+                                                           "content-length: 2\r\nX-A: v\r\n"
+                                                           "accept-encoding: gzip\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        StandInDaemon d({reply_with(raw_reply("HTTP/1.1 200 OK", {}, "{}"))});
+        auto req = rpc::http_post(make_agent(), d.url());
+        for (auto [n, v] : c.sets) rpc::http_set_header(req, n, v);
+        ASSERT_TRUE(rpc::http_send(std::move(req), "{}"));
+        std::string expected(c.head);
+        if (auto p = expected.find("{port}"); p != std::string::npos) expected.replace(p, 6, port_of(d));
+        EXPECT_EQ(d.requests().at(0).head, expected);
+    }
+}
+
 TEST(RequestWire, RedirectBecomesGetWithoutBodyOrCredential) {
     StandInDaemon d;
     d.add(reply_with(raw_reply("HTTP/1.1 302 Found", {"Location: /next?q=1", "Set-Cookie: a=1"}, "")));
