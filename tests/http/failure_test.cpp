@@ -90,7 +90,9 @@ TEST(SendFailure, ResetWhileReadingAHeader) {
 // fails, and the write error is the source. The body is far larger than
 // the socket buffers, so the write cannot finish before the reset.
 TEST(SendFailure, ResetWhileWritingTheRequest) {
-    StandInDaemon d({{Step::reset()}});
+    // The pause lets the connection be set up and the write begin, so that
+    // the reset meets the write and not the connection attempt.
+    StandInDaemon d({{Step::wait(std::chrono::milliseconds(200)), Step::reset()}});
     const std::string body(32 << 20, 'x');
     auto r = post(d.url(), body);
     ASSERT_FALSE(r);
