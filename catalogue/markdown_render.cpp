@@ -10,6 +10,7 @@
 #include "catalogue/display_width.hpp"
 #include "catalogue/long_help.hpp"
 #include "platform/platform.hpp"
+#include "support/text.hpp"
 
 namespace tov {
 namespace {
@@ -227,7 +228,7 @@ std::string clean(std::string_view text, bool code) {
     out.reserve(text.size());
     std::size_t column = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const Utf8Char c = decode_utf8(text, i);
+        const text::Utf8Char c = text::decode_utf8(text, i);
         if (!c.valid) {
             out += kReplacement;
             ++column;
@@ -458,7 +459,7 @@ std::vector<Glyph> glyphs_of(const Runs& runs) {
     for (std::uint32_t r = 0; r < runs.size(); ++r) {
         const std::string& t = runs[r].text;
         for (std::size_t i = 0; i < t.size();) {
-            const Utf8Char c = decode_utf8(t, i);
+            const text::Utf8Char c = text::decode_utf8(t, i);
             const int width = char_width(c.code);
             if (width == 0 && !glyphs.empty() && glyphs.back().run == r) {
                 glyphs.back().length += c.length;

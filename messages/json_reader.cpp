@@ -56,24 +56,6 @@ int hex_value(unsigned char c) {
     return -1;
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 static_assert(std::endian::native == std::endian::little, "the string scan reads words low byte first");
 
 std::string describe(const Found& f) {
@@ -322,7 +304,7 @@ bool Reader::read_escape(bool decode) {
             if (second < 0xDC00 || second > 0xDFFF) return fail_here(Syntax::LoneLeadingSurrogate);
             cp = 0x10000 + ((static_cast<std::uint32_t>(first) - 0xD800) << 10) + (second - 0xDC00u);
         }
-        if (decode) append_utf8(scratch_, cp);
+        if (decode) text::append_utf8(scratch_, cp);
         return true;
     }
     default: return fail_here(Syntax::InvalidEscape);

@@ -271,6 +271,17 @@ char32_t decode_valid(std::string_view s, std::size_t i, std::size_t len) {
     return cp;
 }
 
+constexpr char32_t kReplacement = 0xFFFD;
+
+}  // namespace
+
+Utf8Char decode_utf8(std::string_view text, std::size_t at) {
+    std::size_t len = 0;
+    Utf8Fault fault{};
+    if (!decode_step(text, at, &len, &fault)) return {};
+    return {decode_valid(text, at, len), static_cast<std::uint8_t>(len), true};
+}
+
 void append_utf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
@@ -288,10 +299,6 @@ void append_utf8(std::string& out, char32_t cp) {
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
 }
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-}  // namespace
 
 Result<void> validate_utf8(std::string_view bytes) {
     std::size_t i = 0;

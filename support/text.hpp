@@ -55,6 +55,17 @@ bool is_utf8(std::string_view bytes);
 // Replaces each invalid sequence by U+FFFD (maximal subparts).
 std::string utf8_lossy(std::string_view bytes);
 
+// One character read from UTF-8. An invalid or truncated sequence reads as
+// one byte with `valid` false, so a scan always moves on.
+struct Utf8Char {
+    char32_t code = 0;
+    std::uint8_t length = 1;
+    bool valid = false;
+};
+Utf8Char decode_utf8(std::string_view text, std::size_t at);
+// Appends the UTF-8 form of a code point (at most U+10FFFF).
+void append_utf8(std::string& out, char32_t cp);
+
 // ---- debug quoting ------------------------------------------------------
 // Appends the text between double quotation marks with the escapes of the
 // program's debug text: \" \\ \n \r \t \0, and as \u{hex} (lower case) the
