@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -273,6 +274,18 @@ char32_t decode_valid(std::string_view s, std::size_t i, std::size_t len) {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// Replies and command lines are mostly ASCII: whole 8-byte words of it are
+// passed over at once, from i to the word holding the next other byte.
+std::size_t skip_ascii_words(std::string_view s, std::size_t i) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        if (w & kHighBits) break;
+    }
+    return i;
+}
+
 }  // namespace
 
 Utf8Char decode_utf8(std::string_view text, std::size_t at) {
@@ -303,6 +316,8 @@ void append_utf8(std::string& out, char32_t cp) {
 Result<void> validate_utf8(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
+        i = skip_ascii_words(bytes, i);
+        if (i == bytes.size()) break;
         std::size_t len = 0;
         Utf8Fault fault{};
         if (!decode_step(bytes, i, &len, &fault)) {

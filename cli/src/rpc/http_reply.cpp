@@ -39,18 +39,6 @@ std::string_view trim_unicode_space(std::string_view s) {
     return s;
 }
 
-// Length of the leading run of ASCII bytes, give or take the last word.
-std::size_t ascii_prefix(std::string_view s) {
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s.data() + i, 8);
-        if (w & kHighBits) break;
-    }
-    return i;
-}
-
 constexpr std::size_t kBodyChunk = 64 * 1024;
 
 // ---- head lines ---------------------------------------------------------
@@ -508,10 +496,7 @@ Result<std::string, IoError> http_read_body_string(HttpReply reply) {
         if (got.value() == 0) break;
     }
     if (bytes.size() > kMaxBodyBytes) return fail(IoError::text("response too big for into_string"));
-    // Replies are mostly ASCII: a word-at-a-time scan settles that part,
-    // and only what follows the first other byte gets the full check.
-    std::string_view rest = std::string_view(bytes).substr(ascii_prefix(bytes));
-    if (rest.empty() || text::is_utf8(rest)) return bytes;
+    if (text::is_utf8(bytes)) return bytes;
     return text::utf8_lossy(bytes);
 }
 
