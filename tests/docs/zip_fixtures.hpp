@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <span>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,12 +72,7 @@ inline std::string long_text(std::size_t lines) {
     return s;
 }
 
-inline std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    return std::move(buf).str();
-}
+inline std::string read_file(const std::filesystem::path& p) { return test::read_file(p.string()); }
 
 // The harness's temporary folder, seen as a std::filesystem::path.
 class TempFolder {
