@@ -1,7 +1,6 @@
 #include "catalogue/markdown_render.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <limits>
 #include <span>
@@ -177,12 +176,7 @@ private:
         out_ += parameters;
         out_ += 'm';
     }
-    void number(unsigned value) {
-        char digits[4];
-        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-        (void)ec;
-        out_.append(digits, end);
-    }
+    void number(unsigned value) { text::append_decimal(out_, value); }
     bool colour(const Colour& c, std::string_view layer) {
         switch (c.kind) {
             case Colour::Kind::none:

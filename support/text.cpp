@@ -419,6 +419,14 @@ void append_debug_quoted(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
+// ==== decimal ============================================================
+
+void append_decimal(std::string& out, std::uint64_t v) {
+    char buf[20];  // the digits of 2^64 - 1
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
 // ==== Base64 =============================================================
 
 void append_base64(std::string& out, std::string_view bytes) {

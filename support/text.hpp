@@ -25,6 +25,9 @@ Result<std::int64_t> parse_i64(std::string_view s);
 // "{n} is not in {lo}..={hi}" (for instance "101 is not in 0..=100").
 Result<std::int64_t> parse_i64_in_range(std::string_view s, std::int64_t lo, std::int64_t hi);
 
+// Appends the decimal digits of v, without allocating.
+void append_decimal(std::string& out, std::uint64_t v);
+
 // ---- floats -------------------------------------------------------------
 // The 64-bit float grammar of the command line and the configuration:
 // optional "+" or "-", then digits with an optional fraction (".5" and "5."

@@ -150,4 +150,24 @@ TEST(Base64, StandardAlphabetWithPadding) {
     }
 }
 
+
+struct DecimalCase {
+    std::uint64_t value;
+    std::string_view text;
+};
+constexpr DecimalCase kDecimals[] = {
+    {0, "0"},
+    {7, "7"},
+    {1000, "1000"},
+    {18446744073709551615ull, "18446744073709551615"},
+};
+
+TEST(Decimal, AppendsTheDigits) {
+    for (const auto& c : kDecimals) {
+        std::string out = "id ";
+        tov::text::append_decimal(out, c.value);
+        EXPECT_EQ(out, "id " + std::string(c.text));
+    }
+}
+
 }  // namespace
