@@ -27,15 +27,6 @@ UsageError error_at(Kind kind, const SubcommandDef* level) {
     return e;
 }
 
-// A signed decimal that must fall in 0..=max, reported with the range.
-Result<std::uint64_t> parse_ranged(std::string_view text, std::uint64_t max) {
-    auto n = text::parse_i64(text);
-    if (!n.ok()) return fail(std::move(n).error());
-    if (*n < 0 || static_cast<std::uint64_t>(*n) > max)
-        return fail(std::to_string(*n) + " is not in 0..=" + std::to_string(max));
-    return static_cast<std::uint64_t>(*n);
-}
-
 template <class E>
 Result<args::Value, std::string> parse_enum_value(std::string_view text) {
     auto e = parse_enum<E>(text);
@@ -70,12 +61,12 @@ Result<args::Value, ValueFailure> parse_value(const ArgDef& arg, std::string_vie
             return args::Value{*v};
         }
         case ValueKind::Ranged32: {
-            auto v = parse_ranged(text, std::numeric_limits<std::uint32_t>::max());
+            auto v = text::parse_i64_in_range(text, 0, std::numeric_limits<std::uint32_t>::max());
             if (!v.ok()) return invalid(v.error().message);
             return args::Value{static_cast<std::uint32_t>(*v)};
         }
         case ValueKind::Percent: {
-            auto v = parse_ranged(text, 100);
+            auto v = text::parse_i64_in_range(text, 0, 100);
             if (!v.ok()) return invalid(v.error().message);
             return args::Value{static_cast<std::uint8_t>(*v)};
         }
