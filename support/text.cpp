@@ -70,12 +70,6 @@ namespace {
 constexpr const char* kFloatEmpty = "cannot parse float from empty string";
 constexpr const char* kFloatInvalid = "invalid float literal";
 
-bool equals_ignoring_case(std::string_view a, std::string_view lower) {
-    return a.size() == lower.size() && std::equal(a.begin(), a.end(), lower.begin(), [](char x, char y) {
-               return (x >= 'A' && x <= 'Z' ? static_cast<char>(x - 'A' + 'a') : x) == y;
-           });
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Exponents beyond this already give zero or infinity for any digit count the
@@ -92,10 +86,10 @@ Result<double> parse_f64(std::string_view s) {
         s.remove_prefix(1);
     }
     const double sign = negative ? -1.0 : 1.0;
-    if (equals_ignoring_case(s, "inf") || equals_ignoring_case(s, "infinity")) {
+    if (equals_ignoring_ascii_case(s, "inf") || equals_ignoring_ascii_case(s, "infinity")) {
         return sign * std::numeric_limits<double>::infinity();
     }
-    if (equals_ignoring_case(s, "nan")) return std::numeric_limits<double>::quiet_NaN();
+    if (equals_ignoring_ascii_case(s, "nan")) return std::numeric_limits<double>::quiet_NaN();
 
     // digits [. digits] [(e|E) [sign] digits], at least one mantissa digit.
     std::size_t i = 0;

@@ -10,6 +10,20 @@
 
 namespace tov::text {
 
+// ---- ASCII letter case --------------------------------------------------
+// Protocol words (schemes, header names, "inf") ignore the case of ASCII
+// letters only; every other byte must match as it is.
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    return true;
+}
+constexpr bool starts_with_ignoring_ascii_case(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && equals_ignoring_ascii_case(s.substr(0, prefix.size()), prefix);
+}
+
 // ---- integers -----------------------------------------------------------
 // Decimal digits with at most one leading "+" (a "-" too for signed types).
 // The characters are read from left to right and the first fault decides.

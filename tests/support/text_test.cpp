@@ -207,3 +207,11 @@ TEST(Decimal, AppendsTheDigits) {
 }
 
 }  // namespace
+
+// Only ASCII letters fold: "É" and "é" stay different.
+static_assert(tov::text::equals_ignoring_ascii_case("Content-Type", "content-type"));
+static_assert(tov::text::equals_ignoring_ascii_case("%2E", "%2e"));
+static_assert(!tov::text::equals_ignoring_ascii_case("\xc3\x89", "\xc3\xa9"));
+static_assert(!tov::text::equals_ignoring_ascii_case("inf", "infinity"));
+static_assert(tov::text::starts_with_ignoring_ascii_case("HTTPS://host", "https://"));
+static_assert(!tov::text::starts_with_ignoring_ascii_case("http", "http://"));

@@ -10,8 +10,6 @@
 namespace tov::rpc {
 namespace {
 
-constexpr char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
 // Length of a Unicode White_Space character at the start (or end) of s, 0
 // when there is none. Multi-byte ones are only U+0085, U+00A0, U+1680,
 // U+2000..U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
@@ -379,12 +377,7 @@ std::string_view HeaderLine::name() const {
     return colon == kNoColon ? std::string_view(line) : std::string_view(line).substr(0, colon);
 }
 
-bool header_name_is(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
-}
+bool header_name_is(std::string_view a, std::string_view b) { return text::equals_ignoring_ascii_case(a, b); }
 
 std::optional<std::string> http_get_header(const HeaderList& headers, std::string_view name) {
     for (const auto& h : headers) {
@@ -407,7 +400,7 @@ std::vector<std::string> http_header_names(const HttpReply& reply) {
     names.reserve(reply.headers.size());
     for (const auto& h : reply.headers) {
         std::string n(h.name());
-        for (char& c : n) c = ascii_lower(c);
+        for (char& c : n) c = text::ascii_lower(c);
         names.push_back(std::move(n));
     }
     return names;

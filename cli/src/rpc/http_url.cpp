@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "support/text.hpp"
+
 namespace tov::rpc {
 namespace {
 
@@ -25,7 +27,8 @@ constexpr bool is_hex(int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (
 constexpr int hex_value(int c) {
     return is_digit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : c - 'A' + 10;
 }
-constexpr char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+using text::ascii_lower;
+using text::equals_ignoring_ascii_case;
 
 // The percent-encode sets, each a superset of the one before.
 enum class EncodeSet { C0, Fragment, Query, SpecialQuery, Path, Userinfo };
@@ -309,7 +312,7 @@ bool decode_utf8(std::string_view s, std::u32string& out) {
 Result<std::string, UrlError> domain_to_ascii(std::string_view domain) {
     if (std::all_of(domain.begin(), domain.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         std::string out(domain);
-        for (char& c : out) c = to_lower(c);
+        for (char& c : out) c = ascii_lower(c);
         return out;
     }
     std::string out;
@@ -368,15 +371,10 @@ Result<std::string, UrlError> parse_host(std::string_view in, bool not_special) 
 
 // ---- paths --------------------------------------------------------------
 
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (to_lower(a[i]) != to_lower(b[i])) return false;
-    return true;
-}
-bool is_single_dot(std::string_view s) { return s == "." || iequals(s, "%2e"); }
+bool is_single_dot(std::string_view s) { return s == "." || equals_ignoring_ascii_case(s, "%2e"); }
 bool is_double_dot(std::string_view s) {
-    return s == ".." || iequals(s, ".%2e") || iequals(s, "%2e.") || iequals(s, "%2e%2e");
+    return s == ".." || equals_ignoring_ascii_case(s, ".%2e") || equals_ignoring_ascii_case(s, "%2e.") ||
+           equals_ignoring_ascii_case(s, "%2e%2e");
 }
 bool is_normalized_drive(std::string_view s) { return s.size() == 2 && is_alpha(s[0]) && s[1] == ':'; }
 bool is_drive(std::string_view s) { return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || s[1] == '|'); }
@@ -494,7 +492,7 @@ Result<Url, UrlError> parse_url(std::string_view raw, const Url* base) {
         switch (state) {
             case State::SchemeStart:
                 if (is_alpha(c)) {
-                    buffer += to_lower(static_cast<char>(c));
+                    buffer += ascii_lower(static_cast<char>(c));
                     state = State::Scheme;
                 } else {
                     state = State::NoScheme;
@@ -503,7 +501,7 @@ Result<Url, UrlError> parse_url(std::string_view raw, const Url* base) {
                 break;
             case State::Scheme:
                 if (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.') {
-                    buffer += to_lower(static_cast<char>(c));
+                    buffer += ascii_lower(static_cast<char>(c));
                 } else if (c == ':') {
                     url.scheme = buffer;
                     buffer.clear();
