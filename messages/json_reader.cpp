@@ -49,13 +49,6 @@ constexpr std::array<std::string_view, 20> kSyntaxTexts = {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-int hex_value(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 static_assert(std::endian::native == std::endian::little, "the string scan reads words low byte first");
 
 std::string describe(const Found& f) {
@@ -267,7 +260,7 @@ bool Reader::read_hex4(std::uint16_t& out) {
     unsigned value = 0;
     for (int i = 0; i < 4; ++i) {
         if (p_ == end_) return fail_here(Syntax::EofString);
-        const int h = hex_value(static_cast<unsigned char>(*p_++));
+        const int h = text::hex_digit_value(static_cast<unsigned char>(*p_++));
         if (h < 0) return fail_here(Syntax::InvalidEscape);
         value = value * 16 + static_cast<unsigned>(h);
     }

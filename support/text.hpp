@@ -24,6 +24,16 @@ constexpr bool starts_with_ignoring_ascii_case(std::string_view s, std::string_v
     return s.size() >= prefix.size() && equals_ignoring_ascii_case(s.substr(0, prefix.size()), prefix);
 }
 
+// ---- hexadecimal --------------------------------------------------------
+// The value of a hexadecimal digit in either case, -1 for any other
+// character (an int, so that a reader's end-of-input marker passes too).
+constexpr int hex_digit_value(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 // ---- integers -----------------------------------------------------------
 // Decimal digits with at most one leading "+" (a "-" too for signed types).
 // The characters are read from left to right and the first fault decides.

@@ -215,3 +215,9 @@ static_assert(!tov::text::equals_ignoring_ascii_case("\xc3\x89", "\xc3\xa9"));
 static_assert(!tov::text::equals_ignoring_ascii_case("inf", "infinity"));
 static_assert(tov::text::starts_with_ignoring_ascii_case("HTTPS://host", "https://"));
 static_assert(!tov::text::starts_with_ignoring_ascii_case("http", "http://"));
+
+static_assert(tov::text::hex_digit_value('0') == 0);
+static_assert(tov::text::hex_digit_value('9') == 9);
+static_assert(tov::text::hex_digit_value('a') == 10 && tov::text::hex_digit_value('F') == 15);
+static_assert(tov::text::hex_digit_value('g') == -1 && tov::text::hex_digit_value('/') == -1);
+static_assert(tov::text::hex_digit_value(-1) == -1);

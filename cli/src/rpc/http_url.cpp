@@ -23,12 +23,10 @@ bool is_special_scheme(std::string_view s) {
 
 constexpr bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
-constexpr bool is_hex(int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-constexpr int hex_value(int c) {
-    return is_digit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : c - 'A' + 10;
-}
 using text::ascii_lower;
 using text::equals_ignoring_ascii_case;
+using text::hex_digit_value;
+constexpr bool is_hex(int c) { return hex_digit_value(c) >= 0; }
 
 // The percent-encode sets, each a superset of the one before.
 enum class EncodeSet { C0, Fragment, Query, SpecialQuery, Path, Userinfo };
@@ -63,7 +61,7 @@ std::string percent_decode(std::string_view s) {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '%' && i + 2 < s.size() && is_hex(s[i + 1]) && is_hex(s[i + 2])) {
-            out += static_cast<char>(hex_value(s[i + 1]) * 16 + hex_value(s[i + 2]));
+            out += static_cast<char>(hex_digit_value(s[i + 1]) * 16 + hex_digit_value(s[i + 2]));
             i += 2;
         } else {
             out += s[i];
@@ -96,7 +94,7 @@ Result<std::string, UrlError> parse_ipv6(std::string_view in) {
         }
         int value = 0, length = 0;
         while (length < 4 && is_hex(at(p))) {
-            value = value * 16 + hex_value(at(p));
+            value = value * 16 + hex_digit_value(at(p));
             ++p;
             ++length;
         }
@@ -188,7 +186,7 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view s) {
     std::uint64_t v = 0;
     for (char c : s) {
         int d;
-        if (radix == 16 && is_hex(c)) d = hex_value(c);
+        if (radix == 16 && is_hex(c)) d = hex_digit_value(c);
         else if (is_digit(c) && c - '0' < radix) d = c - '0';
         else return std::nullopt;
         v = v * static_cast<std::uint64_t>(radix) + static_cast<std::uint64_t>(d);
