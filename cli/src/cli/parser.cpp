@@ -190,13 +190,9 @@ double jaro_similarity(std::string_view a_text, std::string_view b_text) {
     auto decode = [](std::string_view s) {
         std::vector<std::uint32_t> out;
         for (std::size_t i = 0; i < s.size();) {
-            auto c = static_cast<unsigned char>(s[i]);
-            std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-            std::uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-            for (std::size_t k = 1; k < n && i + k < s.size(); ++k)
-                cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-            out.push_back(cp);
-            i += n;
+            const text::Utf8Char c = text::decode_utf8(s, i);
+            out.push_back(c.valid ? c.code : 0xFFFD);
+            i += c.length;
         }
         return out;
     };
