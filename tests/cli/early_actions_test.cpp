@@ -179,6 +179,21 @@ TEST(EarlyActions, Precedence) {
     EXPECT_TRUE(path_exists(f.data + "/kept.txt"));
 }
 
+TEST(EarlyActions, VersionLeavesAnEditedFileAlone) {
+    Folders f;
+    f.make_both();
+    tov::test::write_file(f.file, "timeout = -1\n");
+    for (const auto& args : std::vector<std::vector<std::string>>{{"--version", "--reset-config"}, {"-v", "-r", "--delete"}}) {
+        auto r = f.run(args);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.substr(0, 30), "tovarine-cli v1.0.0\nLinux x64\n");
+        EXPECT_EQ(count_lines(r.err), 12u);
+        EXPECT_EQ(tov::test::read_file(f.file), "timeout = -1\n");
+        EXPECT_TRUE(path_exists(f.data + "/kept.txt"));
+    }
+}
+
 TEST(EarlyActions, AFailedWriteIsAnInternalFailure) {
     for (const auto& args : std::vector<std::vector<std::string>>{{"--methods"}, {"-h"}}) {
         tov::test::RunOptions o;

@@ -65,6 +65,40 @@ const Case kCases[] = {
          "assuming [authorization] is a string, not a PATH\n" +
          kMissingMethod,
      1},
+    // Every default of an empty file, in order.
+    {{"--debug"}, "# nothing set\n",
+     kBanner +
+         "missing config [tovarined], using default [http://127.0.0.1:18425]\n"
+         "missing config [timeout], using default [None]\n"
+         "missing config [proxy], using default [None]\n"
+         "missing config [id], using default [Str(\"tovarine-cli\")]\n"
+         "missing config [confirm_no_tls_auth], using default [false]\n"
+         "local/onion address detected, enabling [confirm_no_tls_auth]\n" +
+         kMissingMethod,
+     1},
+    // The defaults, then the daemon URL's parts, then the authorization.
+    {{"-d", "-u", "/", "-a", "u:p"}, "# nothing set\n",
+     kBanner +
+         "missing config [timeout], using default [None]\n"
+         "missing config [proxy], using default [None]\n"
+         "missing config [id], using default [Str(\"tovarine-cli\")]\n"
+         "missing config [confirm_no_tls_auth], using default [false]\n"
+         "missing [tovarined] URL protocol, defaulting to [http]\n"
+         "missing [tovarined] URL host, defaulting to [localhost]\n"
+         "missing [tovarined] URL Port, defaulting to [18425]\n"
+         "assuming [authorization] is a string, not a PATH\n"
+         "local/onion address detected, enabling [confirm_no_tls_auth]\n" +
+         kMissingMethod,
+     1},
+    {{"-d", "-u", "http://example.org", "-a", "u:p", "state_audio"}, "",
+     kBanner +
+         "missing config [timeout], using default [None]\n"
+         "missing [tovarined] URL Port, defaulting to [18425]\n"
+         "assuming [authorization] is a string, not a PATH\n"
+         "tovarine-cli error: [authorization] is enabled, but HTTPS is not\n",
+     1},
+    {{"-u", "ftp://127.0.0.1", "-p", "", "state_audio"}, "",
+     "tovarine-cli error: invalid [tovarined] URL protocol: ftp, must be HTTP or HTTPS\n", 1},
     {{"-u", "http://[::1", "state_audio"}, "", "tovarine-cli error: invalid [tovarined] URL: http://[::1\n", 1},
     {{"--authorization", "nocolon", "state_audio"}, "",
      "tovarine-cli error: [authorization] field is not in `USERNAME:PASSWORD` format\n", 1},

@@ -151,6 +151,15 @@ const Case kCases[] = {
     {{"key_artist", "--key", "x", "--nope"},
      "error: invalid value 'x' for '--key <KEY>': invalid digit found in string" + sub("key_artist --key <KEY>")},
     {{"--", "state_audio"}, "error: unexpected argument 'state_audio' found" + kTop},
+    // The help command takes method names only: its own words are no flags.
+    {{"help", "-h"}, "error: unrecognized subcommand '-h'" + kTop},
+    {{"help", "key_artist", "-h"}, "error: unrecognized subcommand '-h'" + kTop},
+    {{"help", "--help"},
+     "error: unrecognized subcommand '--help'\n"
+     "\n"
+     "  tip: a similar subcommand exists: 'help'\n"
+     "  tip: to pass '--help' as a value, use 'tovarine-cli -- --help'" +
+         kTop},
 };
 
 TEST(UsageErrors, FullTextOnStandardErrorAndExitCodeTwo) {

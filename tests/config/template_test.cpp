@@ -97,7 +97,7 @@ constexpr std::string_view kExpectedLines[] = {
     R"(#)",
     R"(# This matches the `authorization` config)",
     R"(# in `rarodozad`, see here for more info:)",
-    R"(# <https://tovarine.example/docs/daemon/authorization.html>)",
+    R"(# <https://tovarine.example/docs/daemon/authorization/authorization.html>)",
     R"(#)",
     R"(# A `rarodozad` with `HTTPS` or `.onion` must be)",
     R"(# used or `tovarine-cli` will refuse to start.)",

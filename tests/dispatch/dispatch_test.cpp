@@ -299,5 +299,24 @@ TEST(DispatchProgram, TransportFailureLine) {
     EXPECT_EQ(r.err, "tovarine-cli error: " + url + "/: Connection Failed: Connect error: Connection refused (os error 111)\n");
 }
 
+// A password written into the daemon URL travels only in the authorization
+// header: every place that shows the URL masks it.
+TEST(DispatchProgram, PasswordInTheUrlIsNeverShown) {
+    StandInDaemon d({reply_with("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n")});
+    const std::string port = std::to_string(d.port());
+    auto r = run_program({"--debug", "--rarodozad", "http://user:s3cret@127.0.0.1:" + port, "state_audio"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err.find("s3cret"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\"rarodozad\": \"http://user:****@127.0.0.1:" + port + "\""), std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.ends_with("tovarine-cli error: http://user:****@127.0.0.1:" + port +
+                                "/: status code 500\n"))
+        << r.err;
+
+    const std::string closed = std::to_string(closed_port());
+    auto refused = run_program({"--rarodozad", "http://user:s3cret@127.0.0.1:" + closed, "state_audio"});
+    EXPECT_EQ(refused.err, "tovarine-cli error: http://user:****@127.0.0.1:" + closed +
+                               "/: Connection Failed: Connect error: Connection refused (os error 111)\n");
+}
+
 }  // namespace
 }  // namespace tov::test

@@ -21,6 +21,10 @@ struct Json {
     std::vector<Json> items;
     std::vector<std::pair<std::string, Json>> members;  // in document order
 
+    // Same kind and value; members compare in document order, numbers by
+    // the text written.
+    bool operator==(const Json&) const = default;
+
     const Json* find(std::string_view name) const {
         for (const auto& [k, v] : members)
             if (k == name) return &v;

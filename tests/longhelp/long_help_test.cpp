@@ -9,19 +9,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <vector>
 
+#include "doc_reading.hpp"
 #include "json_tree.hpp"
 #include "messages/params.hpp"
 
 namespace {
 
-using longhelp_test::Json;
-using longhelp_test::parse_json;
+using namespace longhelp_test;
 using tov::Method;
 
 // ---- what each method's document must say --------------------------------
@@ -143,129 +144,6 @@ constexpr ParamsCheck kParamsChecks[] = {
 #undef METHOD
 };
 
-// ---- reading a document ----------------------------------------------------
-
-std::vector<std::string> split_lines(std::string_view doc) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < doc.size()) {
-        std::size_t end = doc.find("\r\n", start);
-        if (end == std::string_view::npos) end = doc.size();
-        lines.emplace_back(doc.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
-
-struct Section {
-    std::string heading;
-    std::vector<std::string> lines;
-};
-
-// The "#### " sections in order; lines outside fences only start sections.
-std::vector<Section> sections(const std::vector<std::string>& lines) {
-    std::vector<Section> out;
-    bool in_fence = false;
-    for (const auto& line : lines) {
-        if (line.rfind("```", 0) == 0) in_fence = !in_fence;
-        if (!in_fence && line.rfind("#### ", 0) == 0) {
-            out.push_back({line, {}});
-            continue;
-        }
-        if (!out.empty()) out.back().lines.push_back(line);
-    }
-    return out;
-}
-
-struct Fence {
-    std::string lang;
-    std::string body;  // lines joined by LF
-};
-
-std::vector<Fence> fences(const std::vector<std::string>& lines) {
-    std::vector<Fence> out;
-    bool open = false;
-    for (const auto& line : lines) {
-        if (line.rfind("```", 0) == 0) {
-            if (!open) out.push_back({line.substr(3), {}});
-            open = !open;
-            continue;
-        }
-        if (open) {
-            if (!out.back().body.empty()) out.back().body += '\n';
-            out.back().body += line;
-        }
-    }
-    return out;
-}
-
-std::string trim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
-
-// The first column of a table's body rows, without code marks.
-std::vector<std::string> table_first_column(const std::vector<std::string>& lines) {
-    std::vector<std::string> out;
-    int row = 0;
-    for (const auto& line : lines) {
-        if (line.rfind("|", 0) != 0) continue;
-        if (row++ < 2) continue;  // header and delimiter rows
-        std::size_t bar = line.find('|', 1);
-        std::string cell = trim(std::string_view(line).substr(1, bar == std::string::npos ? std::string::npos : bar - 1));
-        cell.erase(std::remove(cell.begin(), cell.end(), '`'), cell.end());
-        out.push_back(cell);
-    }
-    return out;
-}
-
-// Splits a shell command line into words: blanks separate words; single
-// quotes keep everything; double quotes keep all but \" \\ \$ \`; a
-// backslash outside quotes keeps the next byte.
-std::vector<std::string> shell_words(std::string_view line) {
-    std::vector<std::string> words;
-    std::string word;
-    bool have = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        if (c == ' ') {
-            if (have) words.push_back(word);
-            word.clear();
-            have = false;
-        } else if (c == '\'') {
-            have = true;
-            while (++i < line.size() && line[i] != '\'') word += line[i];
-        } else if (c == '"') {
-            have = true;
-            while (++i < line.size() && line[i] != '"') {
-                if (line[i] == '\\' && i + 1 < line.size() && std::string_view("\"\\$`").find(line[i + 1]) != std::string_view::npos)
-                    ++i;
-                word += line[i];
-            }
-        } else if (c == '\\' && i + 1 < line.size()) {
-            have = true;
-            word += line[++i];
-        } else {
-            have = true;
-            word += c;
-        }
-    }
-    if (have) words.push_back(word);
-    return words;
-}
-
-std::vector<std::string> member_names(const Json& object) {
-    std::vector<std::string> out;
-    for (const auto& [k, v] : object.members) out.push_back(k);
-    return out;
-}
-
-std::vector<std::string> sorted(std::vector<std::string> v) {
-    std::sort(v.begin(), v.end());
-    return v;
-}
-
 // ---- the tests ---------------------------------------------------------------
 
 class LongHelp : public ::testing::TestWithParam<std::size_t> {
@@ -319,8 +197,8 @@ TEST_P(LongHelp, HasItsSectionsInTemplateOrder) {
     for (const auto& s : secs) {
         if (s.heading == "#### Inputs") kinds.push_back("in");
         else if (s.heading == "#### Outputs") kinds.push_back("out");
-        else if (s.heading.rfind("#### Example Request", 0) == 0) kinds.push_back("req");
-        else if (s.heading.rfind("#### Example Response", 0) == 0) kinds.push_back("resp");
+        else if (is_request_heading(s.heading)) kinds.push_back("req");
+        else if (is_response_heading(s.heading)) kinds.push_back("resp");
         else kinds.push_back("other:" + s.heading);
     }
     ASSERT_GE(kinds.size(), 4u);
@@ -370,17 +248,16 @@ TEST_P(LongHelp, InputsListExactlyTheRecordFields) {
 TEST_P(LongHelp, ExampleRequestsAgreeWithTheRecord) {
     const auto& fields = record_fields(method());
     for (const auto& s : sections(lines())) {
-        if (s.heading.rfind("#### Example Request", 0) != 0) continue;
+        if (!is_request_heading(s.heading)) continue;
         SCOPED_TRACE(s.heading);
         auto f = fences(s.lines);
         ASSERT_EQ(f.size(), 2u);
         EXPECT_EQ(f[0].lang, "bash");
         EXPECT_EQ(f[1].lang, "bash");
 
-        constexpr std::string_view kCurl = "curl http://127.0.0.1:18425 -d '";
-        ASSERT_TRUE(f[1].body.starts_with(kCurl)) << f[1].body;
-        ASSERT_TRUE(f[1].body.ends_with("'"));
-        std::string body = f[1].body.substr(kCurl.size(), f[1].body.size() - kCurl.size() - 1);
+        auto curl = curl_request_body(f[1].body);
+        ASSERT_TRUE(curl) << f[1].body;
+        const std::string& body = *curl;
         std::string error;
         auto request = parse_json(body, &error);
         ASSERT_TRUE(request) << error << "\n" << body;
@@ -449,7 +326,7 @@ TEST_P(LongHelp, ExampleResponsesAreReplyEnvelopes) {
     ASSERT_NE(out, secs.end());
     auto table = table_first_column(out->lines);
     for (const auto& s : secs) {
-        if (s.heading.rfind("#### Example Response", 0) != 0) continue;
+        if (!is_response_heading(s.heading)) continue;
         SCOPED_TRACE(s.heading);
         auto f = fences(s.lines);
         ASSERT_EQ(f.size(), 1u);
@@ -503,6 +380,23 @@ TEST(LongHelpHelpers, ShellWords) {
         {"a --input \"\"", {"a", "--input", ""}},
     };
     for (const auto& c : cases) EXPECT_EQ(shell_words(c.line), c.words) << c.line;
+}
+
+struct CurlCase {
+    std::string_view command;
+    std::optional<std::string> body;
+};
+
+TEST(LongHelpHelpers, CurlRequestBody) {
+    const CurlCase cases[] = {
+        {"curl http://127.0.0.1:18425 -d '{\"a\":1}'", "{\"a\":1}"},
+        {"curl http://127.0.0.1:18425 -d ''", ""},
+        {"curl http://127.0.0.1:18425 -d '", std::nullopt},
+        {"curl http://127.0.0.1:18425 -d '{}", std::nullopt},
+        {"curl http://127.0.0.1:18426 -d '{}'", std::nullopt},
+        {"curl -d '{}' http://127.0.0.1:18425", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(curl_request_body(c.command), c.body) << c.command;
 }
 
 struct JsonCase {

@@ -101,6 +101,9 @@ TEST(MarkdownRender, CodeBlocks) {
         // block: both lines are as wide as the wider one.
         {"```bash\r\n0123456789\r\n```\r\n```bash\r\n01234567890123456789\r\n```\r\n", 50,
          CODE "0123456789" UNCOLOUR CODE "          " UNCOLOUR "\n" CODE "01234567890123456789" UNCOLOUR "\n"},
+        // The same inside one fence, at a width that the wider line fills.
+        {"```\n0123456789\n01234567890123456789\n```\n", 20,
+         CODE "0123456789" UNCOLOUR CODE "          " UNCOLOUR "\n" CODE "01234567890123456789" UNCOLOUR "\n"},
         {"    indented\n\tab", 80, CODE "indented" UNCOLOUR "\n" CODE "ab" UNCOLOUR CODE "      " UNCOLOUR "\n"},
         {"```\n\nab\n```", 80, CODE "  " UNCOLOUR "\n" CODE "ab" UNCOLOUR "\n"},
         {"```\n\n```", 80, "\n"},

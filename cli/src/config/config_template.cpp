@@ -105,7 +105,7 @@ constexpr Row kRows[] = {
     {Layout::plain, "#"},
     {Layout::plain, "# This matches the `authorization` config"},
     {Layout::plain, "# in `rarodozad`, see here for more info:"},
-    {Layout::plain, "# <{docs}/daemon/authorization.html>"},
+    {Layout::plain, "# <{docs}/daemon/authorization/authorization.html>"},
     {Layout::plain, "#"},
     {Layout::plain, "# A `rarodozad` with `HTTPS` or `.onion` must be"},
     {Layout::plain, "# used or `tovarine-cli` will refuse to start."},

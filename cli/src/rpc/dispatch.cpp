@@ -3,6 +3,7 @@
 #include <memory>
 #include <variant>
 
+#include "cli/src/config/daemon_url.hpp"
 #include "cli/src/rpc/debug_blocks.hpp"
 #include "cli/src/rpc/send_request.hpp"
 #include "messages/request.hpp"
@@ -49,7 +50,7 @@ ProxySettings proxy_settings(const config::ParsedProxy& p) {
         case config::ProxyProtocol::socks5: s.protocol = ProxyProtocol::Socks5; break;
     }
     s.host = p.server;
-    s.port = static_cast<std::uint16_t>(p.port);
+    s.port = p.port;
     s.user = p.user;
     s.password = p.password;
     return s;
@@ -66,7 +67,7 @@ public:
 std::string config_block(const config::Config& config) {
     std::string out = "\n" + banner(DebugTitle::Config) + "{\n";
     out += "  \"rarodozad\": ";
-    write_json_string(config.rarodozad, out);
+    write_json_string(config::mask_url_password(config.rarodozad), out);
     out += ",\n  \"timeout\": ";
     if (config.timeout) {
         out += "{\n    \"secs\": " + std::to_string(config.timeout->secs) + ",\n    \"nanos\": " +

@@ -5,6 +5,9 @@
 #include <limits>
 
 #include "cli/src/rpc/http_url.hpp"
+#include "cli/src/rpc/proxy_http.hpp"
+#include "cli/src/rpc/proxy_socks.hpp"
+#include "cli/src/rpc/tls_stream.hpp"
 #include "support/text.hpp"
 
 namespace tov::rpc {
@@ -99,16 +102,19 @@ Result<std::unique_ptr<Stream>, TransportError> open_connection(const HttpAgent&
     const std::uint16_t port = *url.port_or_default();
     const auto setup_deadline = Clock::now() + agent.connect_limit;
     std::string target_host = url.host.value_or("");
-    std::uint16_t target_port = port;
+    std::uint32_t target_port = port;
     if (agent.proxy) {
         target_host = agent.proxy->host;
         target_port = agent.proxy->port;
     }
-    auto addrs = resolve_host(target_host, target_port);
-    if (!addrs)
+    auto resolve_failure = [&](std::string source) {
         return fail(transport(&request_url, ErrorKind::DnsFailed,
                               "resolve dns name '" + target_host + ":" + std::to_string(target_port) + "'",
-                              addrs.error().display()));
+                              std::move(source)));
+    };
+    if (target_port > std::numeric_limits<std::uint16_t>::max()) return resolve_failure("invalid port value");
+    auto addrs = resolve_host(target_host, static_cast<std::uint16_t>(target_port));
+    if (!addrs) return resolve_failure(addrs.error().display());
     if (addrs.value().empty())
         return fail(transport(&request_url, ErrorKind::DnsFailed, "No ip address for " + url.host.value_or("")));
 
@@ -118,13 +124,11 @@ Result<std::unique_ptr<Stream>, TransportError> open_connection(const HttpAgent&
         auto left = setup_deadline - Clock::now();
         if (left < Clock::duration::zero())
             return fail(transport(&request_url, ErrorKind::Io, std::nullopt, std::string(kTimedOutText)));
-        // A SOCKS proxy makes each attempt a connection to the proxy plus
-        // its handshake; that layer joins here.
-        if (agent.proxy && agent.proxy->protocol != ProxyProtocol::Http) {
-            last = IoError::text("SOCKS proxies are not available in this build");
-            continue;
-        }
-        auto attempt = connect_address(addr, left);
+        // Through a SOCKS proxy each attempt is a connection to the proxy
+        // plus its handshake, bounded together.
+        auto attempt = agent.proxy && agent.proxy->protocol != ProxyProtocol::Http
+                           ? socks_connect(addr, left, *agent.proxy, url.host.value_or(""), port)
+                           : connect_address(addr, left);
         if (attempt) {
             tcp = std::move(attempt.value());
             break;
@@ -134,13 +138,23 @@ Result<std::unique_ptr<Stream>, TransportError> open_connection(const HttpAgent&
     if (!tcp) return fail(transport(&request_url, ErrorKind::ConnectionFailed, "Connect error", last.display()));
     std::unique_ptr<Stream> stream = std::move(tcp);
 
-    // An HTTPS URL through an HTTP proxy first gets a CONNECT tunnel, and
-    // every HTTPS URL then a TLS session over the stream; both layers wrap
-    // `stream` here.
-    if (url.scheme == "https")
-        return fail(transport(&request_url, ErrorKind::Io, "tls connection creation failed",
-                              std::string("TLS is not available in this build")));
     return stream;
+}
+
+// An HTTPS URL through an HTTP proxy first gets a CONNECT tunnel, and every
+// HTTPS URL then a TLS session over the stream.
+Result<std::unique_ptr<Stream>, TransportError> secure_connection(const HttpAgent& agent, const Url& url,
+                                                                  std::unique_ptr<Stream> stream,
+                                                                  const Deadline& deadline,
+                                                                  const std::string& request_url) {
+    const std::string host = url.host.value_or("");
+    if (agent.proxy && agent.proxy->protocol == ProxyProtocol::Http) {
+        auto tunnel = open_connect_tunnel(std::move(stream), *agent.proxy, agent.user_agent, host,
+                                          *url.port_or_default(), deadline, request_url);
+        if (!tunnel) return tunnel;
+        stream = std::move(tunnel.value());
+    }
+    return start_tls(std::move(stream), host, deadline, request_url);
 }
 
 struct Exchange {
@@ -178,6 +192,11 @@ Result<HttpReply, TransportError> run_exchange(const HttpAgent& agent, Exchange&
             return fail(transport(&request_url, ErrorKind::Io, std::nullopt, std::string(kTimedOutText)));
         if (left == Clock::duration::zero())
             return fail(transport(&request_url, ErrorKind::Io, std::nullopt, std::string(kZeroTimeoutText)));
+    }
+    if (ex.url.scheme == "https") {
+        auto secured = secure_connection(agent, ex.url, std::move(stream.value()), deadline, request_url);
+        if (!secured) return fail(std::move(secured).error());
+        stream.value() = std::move(secured.value());
     }
 
     std::string head;
@@ -268,7 +287,7 @@ Result<HttpReply, HttpError> http_send(PreparedRequest request, std::string_view
             return transport_failure(transport(nullptr, ErrorKind::Io, std::string("Request deadline overflowed")));
     }
 
-    const std::string request_url = parsed.value().serialize();
+    const std::string request_url = parsed.value().serialize_for_display();
     std::vector<std::string> history;
     Exchange ex{std::move(request.method), std::move(parsed.value()), std::move(request.headers), body};
     CredentialGuard guard{ex.headers};
@@ -276,7 +295,7 @@ Result<HttpReply, HttpError> http_send(PreparedRequest request, std::string_view
         auto got = run_exchange(agent, ex, deadline, request_url);
         if (!got) return transport_failure(std::move(got).error());
         HttpReply reply = std::move(got.value());
-        reply.url = ex.url.serialize();
+        reply.url = ex.url.serialize_for_display();
         reply.history = history;
         const std::uint16_t status = reply.status;
 
@@ -298,7 +317,7 @@ Result<HttpReply, HttpError> http_send(PreparedRequest request, std::string_view
                     if (m == "GET" || m == "HEAD" || m == "OPTIONS" || m == "TRACE") next_method = m;
                 }
                 if (next_method) {
-                    history.push_back(ex.url.serialize());
+                    history.push_back(ex.url.serialize_for_display());
                     ex.method = std::move(*next_method);
                     ex.url = std::move(target.value());
                     ex.body.reset();

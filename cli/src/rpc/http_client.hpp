@@ -35,7 +35,9 @@ enum class ProxyProtocol : std::uint8_t { Http, Socks4, Socks4a, Socks5 };
 struct ProxySettings {
     ProxyProtocol protocol = ProxyProtocol::Http;
     std::string host;
-    std::uint16_t port = 8080;
+    // As configured: a number above 65535 names no port and fails the
+    // resolution instead of wrapping round to another port.
+    std::uint32_t port = 8080;
     std::optional<std::string> user;
     std::optional<std::string> password;
 };

@@ -424,6 +424,13 @@ std::string Url::path_and_query() const {
     return out;
 }
 
+std::string Url::serialize_for_display() const {
+    if (password.empty()) return serialize();
+    Url shown = *this;
+    shown.password = "****";
+    return shown.serialize();
+}
+
 std::string Url::serialize() const {
     std::string out = scheme;
     out += ':';

@@ -71,6 +71,9 @@ struct Url {
     // "/path" (and "?query" when not empty): the origin-form request target.
     std::string path_and_query() const;
     std::string serialize() const;
+    // The serialisation as the program shows it in messages and debug
+    // blocks: a password in the URL is replaced by "****".
+    std::string serialize_for_display() const;
 };
 
 // Parses text, relative to base when one is given.
