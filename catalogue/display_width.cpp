@@ -4,6 +4,8 @@
 #include <array>
 #include <iterator>
 
+#include "support/text.hpp"
+
 namespace tov {
 namespace {
 
@@ -68,32 +70,6 @@ bool in_ranges(const Range (&ranges)[N], char32_t code) {
 
 }  // namespace
 
-Utf8Char decode_utf8(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) return {lead, 1, true};
-    std::size_t length = 0;
-    char32_t code = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, code = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, code = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, code = lead & 0x07, least = 0x10000;
-    } else {
-        return {};
-    }
-    if (text.size() - at < length) return {};
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char c = byte(at + i);
-        if ((c & 0xC0) != 0x80) return {};
-        code = (code << 6) | (c & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
-    return {code, static_cast<std::uint8_t>(length), true};
-}
-
 int char_width(char32_t code) {
     if (code < 0x20 || (code >= 0x7F && code < 0xA0)) return 0;
     if (code < 0x300) return 1;
@@ -105,7 +81,7 @@ int char_width(char32_t code) {
 std::size_t display_width(std::string_view utf8) {
     std::size_t width = 0;
     for (std::size_t i = 0; i < utf8.size();) {
-        const Utf8Char c = decode_utf8(utf8, i);
+        const text::Utf8Char c = text::decode_utf8(utf8, i);
         width += c.valid ? static_cast<std::size_t>(char_width(c.code)) : 1;
         i += c.length;
     }

@@ -2,19 +2,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 
 namespace tov {
 
-// One character read from UTF-8. An invalid or truncated sequence reads as
-// one byte with `valid` false, so a scan always moves on.
-struct Utf8Char {
-    char32_t code = 0;
-    std::uint8_t length = 1;
-    bool valid = false;
-};
-Utf8Char decode_utf8(std::string_view text, std::size_t at);
 
 // Columns of one character: 0 for combining marks and other zero-width
 // characters (joiners, variation selectors), 2 for East Asian wide and

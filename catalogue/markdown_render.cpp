@@ -1,7 +1,6 @@
 #include "catalogue/markdown_render.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <limits>
 #include <span>
@@ -10,6 +9,7 @@
 #include "catalogue/display_width.hpp"
 #include "catalogue/long_help.hpp"
 #include "platform/platform.hpp"
+#include "support/text.hpp"
 
 namespace tov {
 namespace {
@@ -176,12 +176,7 @@ private:
         out_ += parameters;
         out_ += 'm';
     }
-    void number(unsigned value) {
-        char digits[4];
-        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-        (void)ec;
-        out_.append(digits, end);
-    }
+    void number(unsigned value) { text::append_decimal(out_, value); }
     bool colour(const Colour& c, std::string_view layer) {
         switch (c.kind) {
             case Colour::Kind::none:
@@ -227,7 +222,7 @@ std::string clean(std::string_view text, bool code) {
     out.reserve(text.size());
     std::size_t column = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const Utf8Char c = decode_utf8(text, i);
+        const text::Utf8Char c = text::decode_utf8(text, i);
         if (!c.valid) {
             out += kReplacement;
             ++column;
@@ -458,7 +453,7 @@ std::vector<Glyph> glyphs_of(const Runs& runs) {
     for (std::uint32_t r = 0; r < runs.size(); ++r) {
         const std::string& t = runs[r].text;
         for (std::size_t i = 0; i < t.size();) {
-            const Utf8Char c = decode_utf8(t, i);
+            const text::Utf8Char c = text::decode_utf8(t, i);
             const int width = char_width(c.code);
             if (width == 0 && !glyphs.empty() && glyphs.back().run == r) {
                 glyphs.back().length += c.length;

@@ -49,31 +49,6 @@ constexpr std::array<std::string_view, 20> kSyntaxTexts = {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-int hex_value(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 static_assert(std::endian::native == std::endian::little, "the string scan reads words low byte first");
 
 std::string describe(const Found& f) {
@@ -285,7 +260,7 @@ bool Reader::read_hex4(std::uint16_t& out) {
     unsigned value = 0;
     for (int i = 0; i < 4; ++i) {
         if (p_ == end_) return fail_here(Syntax::EofString);
-        const int h = hex_value(static_cast<unsigned char>(*p_++));
+        const int h = text::hex_digit_value(static_cast<unsigned char>(*p_++));
         if (h < 0) return fail_here(Syntax::InvalidEscape);
         value = value * 16 + static_cast<unsigned>(h);
     }
@@ -322,7 +297,7 @@ bool Reader::read_escape(bool decode) {
             if (second < 0xDC00 || second > 0xDFFF) return fail_here(Syntax::LoneLeadingSurrogate);
             cp = 0x10000 + ((static_cast<std::uint32_t>(first) - 0xD800) << 10) + (second - 0xDC00u);
         }
-        if (decode) append_utf8(scratch_, cp);
+        if (decode) text::append_utf8(scratch_, cp);
         return true;
     }
     default: return fail_here(Syntax::InvalidEscape);

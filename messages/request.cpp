@@ -1,6 +1,5 @@
 #include "messages/request.hpp"
 
-#include <charconv>
 #include <tuple>
 #include <type_traits>
 
@@ -46,12 +45,6 @@ struct Layout {
     }
 };
 
-void write_uint(std::uint64_t v, std::string& out) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-}
-
 template <class T>
 bool write_value(const T& v, Layout& l);
 
@@ -73,7 +66,7 @@ bool write_value(const T& v, Layout& l) {
     if constexpr (std::is_same_v<T, bool>) {
         l.out.append(v ? "true" : "false");
     } else if constexpr (std::is_integral_v<T>) {
-        write_uint(v, l.out);
+        text::append_decimal(l.out, v);
     } else if constexpr (std::is_same_v<T, params::Text>) {
         write_json_string(v, l.out);
     } else if constexpr (std::is_same_v<T, params::Paths>) {
@@ -164,7 +157,7 @@ void write_json_string(std::string_view s, std::string& out) {
 
 void write_id(const Id& id, std::string& out) {
     if (id.is_null()) out.append("null");
-    else if (id.is_num()) write_uint(id.as_num(), out);
+    else if (id.is_num()) text::append_decimal(out, id.as_num());
     else write_json_string(id.as_str(), out);
 }
 
@@ -173,7 +166,7 @@ std::string write_id_debug(const Id& id) {
     std::string out;
     if (id.is_num()) {
         out = "Num(";
-        write_uint(id.as_num(), out);
+        text::append_decimal(out, id.as_num());
     } else {
         out = "Str(";
         text::append_debug_quoted(out, id.as_str());

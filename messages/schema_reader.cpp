@@ -7,6 +7,7 @@
 
 #include "messages/json_reader.hpp"
 #include "messages/schema.hpp"
+#include "support/text.hpp"
 
 namespace tov::schema {
 
@@ -55,18 +56,6 @@ std::string Record::array_expecting() const {
 namespace {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-bool equal_fold(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // Before each element of an array: 1 when an element starts at the cursor,
 // 0 at the closing "]" (not consumed), -1 on failure.
@@ -378,7 +367,7 @@ bool read_variant_name(Reader& r, const std::string_view* names, std::size_t cou
     std::string_view name;
     if (!r.read_string(name)) return false;
     for (std::size_t i = 0; i < count; ++i) {
-        if (fold_case ? equal_fold(names[i], name) : names[i] == name) {
+        if (fold_case ? text::equals_ignoring_ascii_case(names[i], name) : names[i] == name) {
             index = i;
             return true;
         }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files.hpp"
 #include "support/text.hpp"
 
 namespace tov::platform {
@@ -54,10 +55,7 @@ std::string xdg_folder(const char* variable, std::string_view fallback, const st
     const char* value = std::getenv(variable);
     if (is_absolute(value)) return without_trailing_slashes(value);
     if (home.empty()) return {};
-    std::string path = home == "/" ? std::string() : home;
-    path.push_back('/');
-    path.append(fallback);
-    return path;
+    return join_path(home, fallback);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -69,12 +70,6 @@ namespace {
 constexpr const char* kFloatEmpty = "cannot parse float from empty string";
 constexpr const char* kFloatInvalid = "invalid float literal";
 
-bool equals_ignoring_case(std::string_view a, std::string_view lower) {
-    return a.size() == lower.size() && std::equal(a.begin(), a.end(), lower.begin(), [](char x, char y) {
-               return (x >= 'A' && x <= 'Z' ? static_cast<char>(x - 'A' + 'a') : x) == y;
-           });
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Exponents beyond this already give zero or infinity for any digit count the
@@ -91,10 +86,10 @@ Result<double> parse_f64(std::string_view s) {
         s.remove_prefix(1);
     }
     const double sign = negative ? -1.0 : 1.0;
-    if (equals_ignoring_case(s, "inf") || equals_ignoring_case(s, "infinity")) {
+    if (equals_ignoring_ascii_case(s, "inf") || equals_ignoring_ascii_case(s, "infinity")) {
         return sign * std::numeric_limits<double>::infinity();
     }
-    if (equals_ignoring_case(s, "nan")) return std::numeric_limits<double>::quiet_NaN();
+    if (equals_ignoring_ascii_case(s, "nan")) return std::numeric_limits<double>::quiet_NaN();
 
     // digits [. digits] [(e|E) [sign] digits], at least one mantissa digit.
     std::size_t i = 0;
@@ -271,6 +266,29 @@ char32_t decode_valid(std::string_view s, std::size_t i, std::size_t len) {
     return cp;
 }
 
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Replies and command lines are mostly ASCII: whole 8-byte words of it are
+// passed over at once, from i to the word holding the next other byte.
+std::size_t skip_ascii_words(std::string_view s, std::size_t i) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        if (w & kHighBits) break;
+    }
+    return i;
+}
+
+}  // namespace
+
+Utf8Char decode_utf8(std::string_view text, std::size_t at) {
+    std::size_t len = 0;
+    Utf8Fault fault{};
+    if (!decode_step(text, at, &len, &fault)) return {};
+    return {decode_valid(text, at, len), static_cast<std::uint8_t>(len), true};
+}
+
 void append_utf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
@@ -289,13 +307,11 @@ void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
-constexpr char32_t kReplacement = 0xFFFD;
-
-}  // namespace
-
 Result<void> validate_utf8(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
+        i = skip_ascii_words(bytes, i);
+        if (i == bytes.size()) break;
         std::size_t len = 0;
         Utf8Fault fault{};
         if (!decode_step(bytes, i, &len, &fault)) {
@@ -395,6 +411,14 @@ void append_debug_quoted(std::string& out, std::string_view text) {
         i += len;
     }
     out.push_back('"');
+}
+
+// ==== decimal ============================================================
+
+void append_decimal(std::string& out, std::uint64_t v) {
+    char buf[20];  // the digits of 2^64 - 1
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
 }
 
 // ==== Base64 =============================================================

@@ -10,6 +10,30 @@
 
 namespace tov::text {
 
+// ---- ASCII letter case --------------------------------------------------
+// Protocol words (schemes, header names, "inf") ignore the case of ASCII
+// letters only; every other byte must match as it is.
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    return true;
+}
+constexpr bool starts_with_ignoring_ascii_case(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && equals_ignoring_ascii_case(s.substr(0, prefix.size()), prefix);
+}
+
+// ---- hexadecimal --------------------------------------------------------
+// The value of a hexadecimal digit in either case, -1 for any other
+// character (an int, so that a reader's end-of-input marker passes too).
+constexpr int hex_digit_value(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 // ---- integers -----------------------------------------------------------
 // Decimal digits with at most one leading "+" (a "-" too for signed types).
 // The characters are read from left to right and the first fault decides.
@@ -24,6 +48,9 @@ Result<std::int64_t> parse_i64(std::string_view s);
 // A signed 64-bit integer that must lie in lo..=hi: the reasons above, or
 // "{n} is not in {lo}..={hi}" (for instance "101 is not in 0..=100").
 Result<std::int64_t> parse_i64_in_range(std::string_view s, std::int64_t lo, std::int64_t hi);
+
+// Appends the decimal digits of v, without allocating.
+void append_decimal(std::string& out, std::uint64_t v);
 
 // ---- floats -------------------------------------------------------------
 // The 64-bit float grammar of the command line and the configuration:
@@ -54,6 +81,17 @@ Result<void> validate_utf8(std::string_view bytes);
 bool is_utf8(std::string_view bytes);
 // Replaces each invalid sequence by U+FFFD (maximal subparts).
 std::string utf8_lossy(std::string_view bytes);
+
+// One character read from UTF-8. An invalid or truncated sequence reads as
+// one byte with `valid` false, so a scan always moves on.
+struct Utf8Char {
+    char32_t code = 0;
+    std::uint8_t length = 1;
+    bool valid = false;
+};
+Utf8Char decode_utf8(std::string_view text, std::size_t at);
+// Appends the UTF-8 form of a code point (at most U+10FFFF).
+void append_utf8(std::string& out, char32_t cp);
 
 // ---- debug quoting ------------------------------------------------------
 // Appends the text between double quotation marks with the escapes of the

@@ -5,7 +5,6 @@
 
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include "cli/src/config/config_file.hpp"
 #include "harness/process.hpp"
@@ -24,13 +23,6 @@ std::vector<std::string> suite_files(std::string_view prefix) {
         if (name.starts_with(prefix) && name.ends_with(".toml")) out.push_back(name);
     }
     return out;
-}
-
-std::string read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // Files the suite counts as invalid TOML because they are not UTF-8: the
@@ -56,7 +48,7 @@ TEST(TomlConformance, EveryValidFileLoads) {
     auto files = suite_files("valid/");
     ASSERT_GT(files.size(), 100u);
     for (const std::string& name : files) {
-        tov::test::write_file(user.config_file(), read_bytes(kSuite + "/" + name));
+        tov::test::write_file(user.config_file(), tov::test::read_file(kSuite + "/" + name));
         auto loaded = tov::config::load_config_file();
         EXPECT_TRUE(loaded.ok()) << name << "\n" << (loaded.ok() ? "" : loaded.error().text);
     }
@@ -68,7 +60,7 @@ TEST(TomlConformance, EveryInvalidFileIsRefused) {
     auto files = suite_files("invalid/");
     ASSERT_GT(files.size(), 100u);
     for (const std::string& name : files) {
-        std::string content = read_bytes(kSuite + "/" + name);
+        std::string content = tov::test::read_file(kSuite + "/" + name);
         tov::test::write_file(user.config_file(), content);
         auto loaded = tov::config::load_config_file();
         ASSERT_FALSE(loaded.ok()) << name;

@@ -6,14 +6,13 @@
 #include <zstd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <span>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "harness/process.hpp"
 #include "tools/zip_writer.hpp"
 
 namespace tov::testing_docs {
@@ -73,30 +72,16 @@ inline std::string long_text(std::size_t lines) {
     return s;
 }
 
-inline std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    return std::move(buf).str();
-}
+inline std::string read_file(const std::filesystem::path& p) { return test::read_file(p.string()); }
 
-// A fresh folder below the system's temporary folder, removed at the end.
+// The harness's temporary folder, seen as a std::filesystem::path.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tov-docs-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
 private:
-    std::filesystem::path path_;
+    test::TempDir dir_;
+    std::filesystem::path path_{dir_.path()};
 };
 
 // Every entry below the folder, relative, "/" after folders, sorted.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "catalogue/display_width.hpp"
+#include "support/text.hpp"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST(DecodeUtf8, Table) {
         {"\xE2" "a\xA1", 0, 1, false},
     };
     for (const Case& c : kCases) {
-        const tov::Utf8Char got = tov::decode_utf8(c.bytes, 0);
+        const tov::text::Utf8Char got = tov::text::decode_utf8(c.bytes, 0);
         EXPECT_EQ(got.valid, c.valid) << testing::PrintToString(c.bytes);
         EXPECT_EQ(got.length, c.length) << testing::PrintToString(c.bytes);
         if (c.valid) {

@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
+#include "harness/process.hpp"
 #include "messages/envelope.hpp"
 #include "support/text.hpp"
 
@@ -40,12 +39,7 @@ const std::set<std::string> kJsonTextMessages = {
     "recursion limit exceeded",
 };
 
-std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string read_file(const std::filesystem::path& p) { return tov::test::read_file(p.string()); }
 
 // "ok" or the message without its position.
 std::string verdict(const std::string& data) {

@@ -40,6 +40,10 @@ constexpr Utf8Case kUtf8[] = {
     {"\xc2", "incomplete utf-8 byte sequence from index 0"},
     {"a\xe2\x82", "incomplete utf-8 byte sequence from index 1"},
     {"\xc3\xa9\xf0\x9f\x98", "incomplete utf-8 byte sequence from index 2"},
+    // Runs of ASCII longer than a machine word, before and after the fault.
+    {"0123456789abcdefg\xff", "invalid utf-8 sequence of 1 bytes from index 17"},
+    {"01234567\xc3\xa9" "89abcdef\xc3", "incomplete utf-8 byte sequence from index 18"},
+    {"0123456789abcdef\xe6\x97\xa5" "0123456789abcdef", nullptr},
 };
 
 TEST(Utf8, ValidationNamesTheFaultAndItsIndex) {
@@ -51,6 +55,38 @@ TEST(Utf8, ValidationNamesTheFaultAndItsIndex) {
         } else {
             ASSERT_FALSE(r.ok()) << c.error;
             EXPECT_EQ(r.error().message, c.error);
+        }
+    }
+}
+
+struct DecodeCase {
+    std::string_view bytes;
+    char32_t code;
+    unsigned length;
+    bool valid;
+};
+constexpr DecodeCase kDecodes[] = {
+    {"a", U'a', 1, true},
+    {"\xc3\xa9", 0xE9, 2, true},
+    {"\xe6\x97\xa5", 0x65E5, 3, true},
+    {"\xf0\x9f\x98\x80", 0x1F600, 4, true},
+    {"\xff", 0, 1, false},
+    {"\xc0\xaf", 0, 1, false},          // overlong
+    {"\xed\xa0\x80", 0, 1, false},      // surrogate
+    {"\xf4\x90\x80\x80", 0, 1, false},  // above U+10FFFF
+    {"\xe6\x97", 0, 1, false},          // cut short
+};
+
+TEST(Utf8, DecodingReadsOneCharacterOrOneFaultyByte) {
+    for (const auto& c : kDecodes) {
+        const auto got = tov::text::decode_utf8(c.bytes, 0);
+        EXPECT_EQ(got.code, c.code) << c.bytes;
+        EXPECT_EQ(got.length, c.length) << c.bytes;
+        EXPECT_EQ(got.valid, c.valid) << c.bytes;
+        if (c.valid) {
+            std::string encoded;
+            tov::text::append_utf8(encoded, c.code);
+            EXPECT_EQ(encoded, c.bytes);
         }
     }
 }
@@ -150,4 +186,38 @@ TEST(Base64, StandardAlphabetWithPadding) {
     }
 }
 
+
+struct DecimalCase {
+    std::uint64_t value;
+    std::string_view text;
+};
+constexpr DecimalCase kDecimals[] = {
+    {0, "0"},
+    {7, "7"},
+    {1000, "1000"},
+    {18446744073709551615ull, "18446744073709551615"},
+};
+
+TEST(Decimal, AppendsTheDigits) {
+    for (const auto& c : kDecimals) {
+        std::string out = "id ";
+        tov::text::append_decimal(out, c.value);
+        EXPECT_EQ(out, "id " + std::string(c.text));
+    }
+}
+
 }  // namespace
+
+// Only ASCII letters fold: "É" and "é" stay different.
+static_assert(tov::text::equals_ignoring_ascii_case("Content-Type", "content-type"));
+static_assert(tov::text::equals_ignoring_ascii_case("%2E", "%2e"));
+static_assert(!tov::text::equals_ignoring_ascii_case("\xc3\x89", "\xc3\xa9"));
+static_assert(!tov::text::equals_ignoring_ascii_case("inf", "infinity"));
+static_assert(tov::text::starts_with_ignoring_ascii_case("HTTPS://host", "https://"));
+static_assert(!tov::text::starts_with_ignoring_ascii_case("http", "http://"));
+
+static_assert(tov::text::hex_digit_value('0') == 0);
+static_assert(tov::text::hex_digit_value('9') == 9);
+static_assert(tov::text::hex_digit_value('a') == 10 && tov::text::hex_digit_value('F') == 15);
+static_assert(tov::text::hex_digit_value('g') == -1 && tov::text::hex_digit_value('/') == -1);
+static_assert(tov::text::hex_digit_value(-1) == -1);

@@ -27,15 +27,6 @@ UsageError error_at(Kind kind, const SubcommandDef* level) {
     return e;
 }
 
-// A signed decimal that must fall in 0..=max, reported with the range.
-Result<std::uint64_t> parse_ranged(std::string_view text, std::uint64_t max) {
-    auto n = text::parse_i64(text);
-    if (!n.ok()) return fail(std::move(n).error());
-    if (*n < 0 || static_cast<std::uint64_t>(*n) > max)
-        return fail(std::to_string(*n) + " is not in 0..=" + std::to_string(max));
-    return static_cast<std::uint64_t>(*n);
-}
-
 template <class E>
 Result<args::Value, std::string> parse_enum_value(std::string_view text) {
     auto e = parse_enum<E>(text);
@@ -70,12 +61,12 @@ Result<args::Value, ValueFailure> parse_value(const ArgDef& arg, std::string_vie
             return args::Value{*v};
         }
         case ValueKind::Ranged32: {
-            auto v = parse_ranged(text, std::numeric_limits<std::uint32_t>::max());
+            auto v = text::parse_i64_in_range(text, 0, std::numeric_limits<std::uint32_t>::max());
             if (!v.ok()) return invalid(v.error().message);
             return args::Value{static_cast<std::uint32_t>(*v)};
         }
         case ValueKind::Percent: {
-            auto v = parse_ranged(text, 100);
+            auto v = text::parse_i64_in_range(text, 0, 100);
             if (!v.ok()) return invalid(v.error().message);
             return args::Value{static_cast<std::uint8_t>(*v)};
         }
@@ -199,13 +190,9 @@ double jaro_similarity(std::string_view a_text, std::string_view b_text) {
     auto decode = [](std::string_view s) {
         std::vector<std::uint32_t> out;
         for (std::size_t i = 0; i < s.size();) {
-            auto c = static_cast<unsigned char>(s[i]);
-            std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-            std::uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-            for (std::size_t k = 1; k < n && i + k < s.size(); ++k)
-                cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-            out.push_back(cp);
-            i += n;
+            const text::Utf8Char c = text::decode_utf8(s, i);
+            out.push_back(c.valid ? c.code : 0xFFFD);
+            i += c.length;
         }
         return out;
     };

@@ -55,7 +55,8 @@ using ParseStop = std::variant<UsageError, HelpRequest>;
 // Words are the command line after the program path, as the system gave them.
 Result<ParsedLine, ParseStop> parse_words(const args::CommandDef& def, std::span<const std::string_view> words);
 
-// The Jaro similarity of two texts, by Unicode scalar values.
+// The Jaro similarity of two texts, by Unicode scalar values (a byte that is
+// not UTF-8 counts as one U+FFFD; the parser checks words before it asks).
 double jaro_similarity(std::string_view a, std::string_view b);
 
 }  // namespace tov::cli

@@ -1,7 +1,5 @@
 #include "cli/src/config/config_file.hpp"
 
-#include <cmath>
-
 // This is the only source that includes the TOML reader.
 #define TOML_HEADER_ONLY 1
 #define TOML_ENABLE_FORMATTERS 0
@@ -97,13 +95,9 @@ std::string describe_found(const toml::node& node) {
         case toml::node_type::integer:
             out = "integer `" + std::to_string(*node.value<std::int64_t>()) + "`";
             break;
-        case toml::node_type::floating_point: {
-            double v = *node.value<double>();
-            std::string digits = text::format_shortest(v);
-            if (std::isfinite(v) && digits.find('.') == std::string::npos) digits += ".0";
-            out = "floating point `" + digits + "`";
+        case toml::node_type::floating_point:
+            out = "floating point `" + text::format_with_point(*node.value<double>()) + "`";
             break;
-        }
         case toml::node_type::boolean:
             out = std::string("boolean `") + (*node.value<bool>() ? "true" : "false") + "`";
             break;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "support/text.hpp"
+
 namespace tov::config {
 
 namespace {
@@ -40,16 +42,6 @@ constexpr std::array<std::uint8_t, 256> kClasses = make_classes();
 
 bool is(char c, CharClass cls) { return (kClasses[static_cast<unsigned char>(c)] & cls) != 0; }
 
-bool iequals_prefix(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char a = s[i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (a != prefix[i]) return false;
-    }
-    return true;
-}
-
 struct SchemeSplit {
     bool failed = false;
     std::optional<std::string> scheme;
@@ -60,12 +52,12 @@ struct SchemeSplit {
 // means the text has no scheme at all.
 SchemeSplit split_scheme(std::string_view s) {
     SchemeSplit out;
-    if (iequals_prefix(s, "http://")) {
+    if (text::starts_with_ignoring_ascii_case(s, "http://")) {
         out.scheme = "http";
         out.skip = 7;
         return out;
     }
-    if (iequals_prefix(s, "https://")) {
+    if (text::starts_with_ignoring_ascii_case(s, "https://")) {
         out.scheme = "https";
         out.skip = 8;
         return out;

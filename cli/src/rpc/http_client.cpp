@@ -234,12 +234,7 @@ std::optional<Clock::time_point> add_limit(Clock::time_point now, const TimeLimi
 
 }  // namespace
 
-void wipe_text(std::string& s) {
-    s.resize(s.capacity());
-    volatile char* p = s.data();
-    for (std::size_t i = 0; i < s.size(); ++i) p[i] = 0;
-    s.clear();
-}
+void wipe_text(std::string& s) { secure_wipe(s); }
 
 PreparedRequest::~PreparedRequest() { drop_headers(headers, "authorization"); }
 

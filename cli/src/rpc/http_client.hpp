@@ -14,6 +14,7 @@
 #include "cli/src/rpc/http_reply.hpp"
 #include "cli/src/rpc/transport_error.hpp"
 #include "support/result.hpp"
+#include "support/secret.hpp"
 
 namespace tov::rpc {
 
@@ -90,8 +91,8 @@ struct HttpError {
 // Gives the reply (status below 400) with its body unread.
 Result<HttpReply, HttpError> http_send(PreparedRequest request, std::string_view body);
 
-// Overwrites a text's bytes, its whole reserved buffer included, with
-// writes the compiler keeps, then empties it. For credentials.
+// The client's name for tov::secure_wipe: zeros a credential's whole
+// buffer, then empties it.
 void wipe_text(std::string& s);
 
 }  // namespace tov::rpc

@@ -10,8 +10,6 @@
 namespace tov::rpc {
 namespace {
 
-constexpr char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
 // Length of a Unicode White_Space character at the start (or end) of s, 0
 // when there is none. Multi-byte ones are only U+0085, U+00A0, U+1680,
 // U+2000..U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
@@ -37,18 +35,6 @@ std::string_view trim_unicode_space(std::string_view s) {
     while (std::size_t n = space_prefix(s)) s.remove_prefix(n);
     while (std::size_t n = space_suffix(s)) s.remove_suffix(n);
     return s;
-}
-
-// Length of the leading run of ASCII bytes, give or take the last word.
-std::size_t ascii_prefix(std::string_view s) {
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s.data() + i, 8);
-        if (w & kHighBits) break;
-    }
-    return i;
 }
 
 constexpr std::size_t kBodyChunk = 64 * 1024;
@@ -391,12 +377,7 @@ std::string_view HeaderLine::name() const {
     return colon == kNoColon ? std::string_view(line) : std::string_view(line).substr(0, colon);
 }
 
-bool header_name_is(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
-}
+bool header_name_is(std::string_view a, std::string_view b) { return text::equals_ignoring_ascii_case(a, b); }
 
 std::optional<std::string> http_get_header(const HeaderList& headers, std::string_view name) {
     for (const auto& h : headers) {
@@ -419,7 +400,7 @@ std::vector<std::string> http_header_names(const HttpReply& reply) {
     names.reserve(reply.headers.size());
     for (const auto& h : reply.headers) {
         std::string n(h.name());
-        for (char& c : n) c = ascii_lower(c);
+        for (char& c : n) c = text::ascii_lower(c);
         names.push_back(std::move(n));
     }
     return names;
@@ -508,10 +489,7 @@ Result<std::string, IoError> http_read_body_string(HttpReply reply) {
         if (got.value() == 0) break;
     }
     if (bytes.size() > kMaxBodyBytes) return fail(IoError::text("response too big for into_string"));
-    // Replies are mostly ASCII: a word-at-a-time scan settles that part,
-    // and only what follows the first other byte gets the full check.
-    std::string_view rest = std::string_view(bytes).substr(ascii_prefix(bytes));
-    if (rest.empty() || text::is_utf8(rest)) return bytes;
+    if (text::is_utf8(bytes)) return bytes;
     return text::utf8_lossy(bytes);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "support/text.hpp"
+
 namespace tov::rpc {
 namespace {
 
@@ -21,11 +23,10 @@ bool is_special_scheme(std::string_view s) {
 
 constexpr bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
-constexpr bool is_hex(int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-constexpr int hex_value(int c) {
-    return is_digit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : c - 'A' + 10;
-}
-constexpr char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+using text::ascii_lower;
+using text::equals_ignoring_ascii_case;
+using text::hex_digit_value;
+constexpr bool is_hex(int c) { return hex_digit_value(c) >= 0; }
 
 // The percent-encode sets, each a superset of the one before.
 enum class EncodeSet { C0, Fragment, Query, SpecialQuery, Path, Userinfo };
@@ -60,7 +61,7 @@ std::string percent_decode(std::string_view s) {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '%' && i + 2 < s.size() && is_hex(s[i + 1]) && is_hex(s[i + 2])) {
-            out += static_cast<char>(hex_value(s[i + 1]) * 16 + hex_value(s[i + 2]));
+            out += static_cast<char>(hex_digit_value(s[i + 1]) * 16 + hex_digit_value(s[i + 2]));
             i += 2;
         } else {
             out += s[i];
@@ -93,7 +94,7 @@ Result<std::string, UrlError> parse_ipv6(std::string_view in) {
         }
         int value = 0, length = 0;
         while (length < 4 && is_hex(at(p))) {
-            value = value * 16 + hex_value(at(p));
+            value = value * 16 + hex_digit_value(at(p));
             ++p;
             ++length;
         }
@@ -185,7 +186,7 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view s) {
     std::uint64_t v = 0;
     for (char c : s) {
         int d;
-        if (radix == 16 && is_hex(c)) d = hex_value(c);
+        if (radix == 16 && is_hex(c)) d = hex_digit_value(c);
         else if (is_digit(c) && c - '0' < radix) d = c - '0';
         else return std::nullopt;
         v = v * static_cast<std::uint64_t>(radix) + static_cast<std::uint64_t>(d);
@@ -309,7 +310,7 @@ bool decode_utf8(std::string_view s, std::u32string& out) {
 Result<std::string, UrlError> domain_to_ascii(std::string_view domain) {
     if (std::all_of(domain.begin(), domain.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         std::string out(domain);
-        for (char& c : out) c = to_lower(c);
+        for (char& c : out) c = ascii_lower(c);
         return out;
     }
     std::string out;
@@ -368,15 +369,10 @@ Result<std::string, UrlError> parse_host(std::string_view in, bool not_special) 
 
 // ---- paths --------------------------------------------------------------
 
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (to_lower(a[i]) != to_lower(b[i])) return false;
-    return true;
-}
-bool is_single_dot(std::string_view s) { return s == "." || iequals(s, "%2e"); }
+bool is_single_dot(std::string_view s) { return s == "." || equals_ignoring_ascii_case(s, "%2e"); }
 bool is_double_dot(std::string_view s) {
-    return s == ".." || iequals(s, ".%2e") || iequals(s, "%2e.") || iequals(s, "%2e%2e");
+    return s == ".." || equals_ignoring_ascii_case(s, ".%2e") || equals_ignoring_ascii_case(s, "%2e.") ||
+           equals_ignoring_ascii_case(s, "%2e%2e");
 }
 bool is_normalized_drive(std::string_view s) { return s.size() == 2 && is_alpha(s[0]) && s[1] == ':'; }
 bool is_drive(std::string_view s) { return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || s[1] == '|'); }
@@ -501,7 +497,7 @@ Result<Url, UrlError> parse_url(std::string_view raw, const Url* base) {
         switch (state) {
             case State::SchemeStart:
                 if (is_alpha(c)) {
-                    buffer += to_lower(static_cast<char>(c));
+                    buffer += ascii_lower(static_cast<char>(c));
                     state = State::Scheme;
                 } else {
                     state = State::NoScheme;
@@ -510,7 +506,7 @@ Result<Url, UrlError> parse_url(std::string_view raw, const Url* base) {
                 break;
             case State::Scheme:
                 if (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.') {
-                    buffer += to_lower(static_cast<char>(c));
+                    buffer += ascii_lower(static_cast<char>(c));
                 } else if (c == ':') {
                     url.scheme = buffer;
                     buffer.clear();
