@@ -224,7 +224,7 @@ TEST(RequestWire, CredentialTextIsWiped) {
     secret.reserve(64);
     const char* data = secret.data();
     const std::size_t cap = secret.capacity();
-    rpc::wipe_text(secret);
+    tov::secure_wipe(secret);
     EXPECT_TRUE(secret.empty());
     EXPECT_EQ(secret.data(), data);  // the same buffer, now zeros
     for (std::size_t i = 0; i < cap; ++i) EXPECT_EQ(data[i], '\0');

@@ -33,7 +33,7 @@ void append_line(HeaderList& headers, std::string_view name, std::string_view va
 
 void drop_headers(HeaderList& headers, std::string_view name) {
     for (auto& h : headers)
-        if (header_name_is(h.name(), name)) wipe_text(h.line);
+        if (header_name_is(h.name(), name)) secure_wipe(h.line);
     std::erase_if(headers, [&](const HeaderLine& h) { return h.line.empty() || header_name_is(h.name(), name); });
 }
 
@@ -179,8 +179,8 @@ Result<HttpReply, TransportError> run_exchange(const HttpAgent& agent, Exchange&
         std::string value = "Basic ";
         text::append_base64(value, credentials);
         append_line(headers, "Authorization", value);
-        wipe_text(credentials);
-        wipe_text(value);
+        secure_wipe(credentials);
+        secure_wipe(value);
     }
 
     auto stream = open_connection(agent, ex.url, request_url);
@@ -205,7 +205,7 @@ Result<HttpReply, TransportError> run_exchange(const HttpAgent& agent, Exchange&
     auto written = stream.value()->write_all(head, deadline);
     // The head may hold the credential: neither it nor the header line
     // outlives the write.
-    wipe_text(head);
+    secure_wipe(head);
     drop_headers(headers, "authorization");
     drop_headers(ex.headers, "authorization");
     if (!written) return fail(transport(&request_url, ErrorKind::Io, std::nullopt, written.error().display()));
@@ -234,7 +234,6 @@ std::optional<Clock::time_point> add_limit(Clock::time_point now, const TimeLimi
 
 }  // namespace
 
-void wipe_text(std::string& s) { secure_wipe(s); }
 
 PreparedRequest::~PreparedRequest() { drop_headers(headers, "authorization"); }
 
@@ -250,7 +249,7 @@ void http_set_header(PreparedRequest& request, std::string_view name, std::strin
     bool repeatable = name.size() >= 2 && (name[0] == 'x' || name[0] == 'X') && name[1] == '-';
     if (!repeatable) {
         for (auto& h : request.headers)
-            if (h.name() == name) wipe_text(h.line);
+            if (h.name() == name) secure_wipe(h.line);
         std::erase_if(request.headers, [&](const HeaderLine& h) { return h.line.empty(); });
     }
     append_line(request.headers, name, value);

@@ -91,8 +91,5 @@ struct HttpError {
 // Gives the reply (status below 400) with its body unread.
 Result<HttpReply, HttpError> http_send(PreparedRequest request, std::string_view body);
 
-// The client's name for tov::secure_wipe: zeros a credential's whole
-// buffer, then empties it.
-void wipe_text(std::string& s);
 
 }  // namespace tov::rpc

@@ -59,7 +59,7 @@ std::string connect_request(const ProxySettings& proxy, std::string_view user_ag
         req.append("Proxy-Authorization: basic ");
         text::append_base64(req, credentials);
         req.append("\r\n");
-        wipe_text(credentials);
+        secure_wipe(credentials);
     }
     req.append("\r\n");
     return req;
@@ -92,7 +92,7 @@ Result<std::unique_ptr<Stream>, TransportError> open_connect_tunnel(std::unique_
     std::string request = connect_request(proxy, user_agent, host, port);
     auto written = stream->write_all(request, deadline);
     // The request may hold the proxy's credential.
-    wipe_text(request);
+    secure_wipe(request);
     if (!written) return failure(ErrorKind::Io, written.error().display());
 
     // The head is read to its empty line, whatever sizes the reads come in,

@@ -158,7 +158,7 @@ Result<void, IoError> socks5_password(Handshake& hs, const ProxySettings& proxy)
     sub.push_back(static_cast<char>(proxy.password->size()));
     sub.append(*proxy.password);
     auto sent = hs.write(sub);
-    wipe_text(sub);
+    secure_wipe(sub);
     if (!sent) return sent;
     unsigned char reply[2];
     TOV_TRY(hs.read_exact(reply, sizeof reply));
