@@ -1,5 +1,7 @@
 #include "harness/daemon.hpp"
 
+#include "support/text.hpp"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -13,6 +15,25 @@
 
 namespace tov::test {
 namespace {
+
+std::string lower(std::string s) {
+    for (char& c : s) c = text::ascii_lower(c);
+    return s;
+}
+
+
+std::size_t content_length_of(const std::string& head) {
+    std::string l = lower(head);
+    std::size_t p = l.find("\r\ncontent-length:");
+    if (p == std::string::npos) return 0;
+    p += 17;
+    while (p < l.size() && l[p] == ' ') ++p;
+    std::size_t n = 0;
+    while (p < l.size() && l[p] >= '0' && l[p] <= '9') n = n * 10 + static_cast<std::size_t>(l[p++] - '0');
+    return n;
+}
+
+}  // namespace
 
 int listen_on_loopback(int backlog, std::uint16_t& port) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -30,25 +51,6 @@ int listen_on_loopback(int backlog, std::uint16_t& port) {
     port = ntohs(addr.sin_port);
     return fd;
 }
-
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return s;
-}
-
-std::size_t content_length_of(const std::string& head) {
-    std::string l = lower(head);
-    std::size_t p = l.find("\r\ncontent-length:");
-    if (p == std::string::npos) return 0;
-    p += 17;
-    while (p < l.size() && l[p] == ' ') ++p;
-    std::size_t n = 0;
-    while (p < l.size() && l[p] >= '0' && l[p] <= '9') n = n * 10 + static_cast<std::size_t>(l[p++] - '0');
-    return n;
-}
-
-}  // namespace
 
 ConnectionScript reply_with(std::string raw) {
     return {Step::read_request(), Step::send(std::move(raw)), Step::close()};

@@ -99,4 +99,8 @@ private:
 // A port on 127.0.0.1 where nothing listens.
 std::uint16_t closed_port();
 
+// A listening TCP socket on 127.0.0.1 with a free port, which it stores in
+// port; throws when the system refuses.
+int listen_on_loopback(int backlog, std::uint16_t& port);
+
 }  // namespace tov::test

@@ -1,5 +1,7 @@
 #include "harness/peers.hpp"
 
+#include "harness/daemon.hpp"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -26,21 +28,6 @@
 namespace tov::test {
 namespace {
 
-int listen_loopback(std::uint16_t& port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) throw std::runtime_error("socket failed");
-    int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0)
-        throw std::runtime_error("bind/listen failed");
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    port = ntohs(addr.sin_port);
-    return fd;
-}
 
 // Waits for a connection or the wake pipe; -1 when stopping.
 int accept_or_stop(int listen_fd, int wake_fd) {
@@ -87,7 +74,7 @@ void write_all(int fd, std::string_view bytes) {
 
 ScriptedPeer::ScriptedPeer(std::vector<PeerScript> scripts) {
     for (auto& s : scripts) scripts_.push_back(std::move(s));
-    listen_fd_ = listen_loopback(port_);
+    listen_fd_ = listen_on_loopback(16, port_);
     if (::pipe2(wake_, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     thread_ = std::thread([this] { run(); });
 }
@@ -231,7 +218,7 @@ TlsServer::TlsServer(TlsServerOptions options) : options_(std::move(options)) {
         throw std::runtime_error("cannot load the server's certificate");
     SSL_CTX_set_client_hello_cb(ctx, note_client_hello, this);
     ctx_ = ctx;
-    listen_fd_ = listen_loopback(port_);
+    listen_fd_ = listen_on_loopback(16, port_);
     if (::pipe2(wake_, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     thread_ = std::thread([this] { run(); });
 }
@@ -377,7 +364,7 @@ std::string testroot_program_path() { return TOVARINE_TESTROOT_BINARY; }
 
 std::uint16_t free_port() {
     std::uint16_t port = 0;
-    int fd = listen_loopback(port);
+    int fd = listen_on_loopback(16, port);
     ::close(fd);
     return port;
 }
