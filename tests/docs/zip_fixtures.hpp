@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/compress.hpp"
 #include "harness/process.hpp"
 #include "tools/zip_writer.hpp"
 
@@ -21,19 +22,7 @@ inline std::uint32_t crc_of(const std::string& s) {
     return static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
 }
 
-inline std::string deflated(const std::string& in) {
-    z_stream zs{};
-    deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&zs, static_cast<uLong>(in.size())), '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-    zs.avail_in = static_cast<uInt>(in.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
+inline std::string deflated(const std::string& in) { return tov::test::zlib_deflate(in, 6, -15); }
 
 inline std::string bzipped(const std::string& in) {
     std::string out(in.size() + in.size() / 100 + 600, '\0');

@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "harness/compress.hpp"
 #include "http/http_test_support.hpp"
 
 namespace tov::test {
@@ -10,19 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string gzip(std::string_view data) {
-    z_stream zs{};
-    deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&zs, data.size()) + 32, '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    zs.avail_in = static_cast<uInt>(data.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
+std::string gzip(std::string_view data) { return zlib_deflate(data, Z_BEST_SPEED, 16 + MAX_WBITS); }
 
 const std::string kJson = R"({"jsonrpc":"2.0","result":null,"id":"tovarine-cli"})";
 

@@ -53,6 +53,15 @@ std::string trim(std::string_view s) {
     return std::string(s);
 }
 
+std::vector<std::string> table_cells(std::string_view line) {
+    std::vector<std::string> cells;
+    if (line.rfind("| ", 0) != 0) return cells;
+    std::size_t at = 1;
+    for (std::size_t bar; (bar = line.find(" | ", at)) != std::string_view::npos; at = bar + 2)
+        cells.push_back(trim(line.substr(at, bar - at)));
+    return cells;
+}
+
 std::vector<std::string> table_first_column(const std::vector<std::string>& lines) {
     std::vector<std::string> out;
     int row = 0;

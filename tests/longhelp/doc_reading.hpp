@@ -32,6 +32,10 @@ std::vector<Fence> fences(const std::vector<std::string>& lines);
 
 std::string trim(std::string_view s);
 
+// The cells of one table line that begins with "| ", trimmed, split at
+// " | "; empty for any other line.
+std::vector<std::string> table_cells(std::string_view line);
+
 // The first column of a table's body rows, without code marks.
 std::vector<std::string> table_first_column(const std::vector<std::string>& lines);
 

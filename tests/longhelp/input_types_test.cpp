@@ -78,11 +78,7 @@ const std::vector<FieldType>& record_field_types(Method m) {
 std::vector<FieldType> input_rows(const std::vector<std::string>& lines) {
     std::vector<FieldType> rows;
     for (const std::string& line : lines) {
-        if (line.rfind("| ", 0) != 0) continue;
-        std::vector<std::string> cells;
-        std::size_t at = 1;
-        for (std::size_t bar; (bar = line.find(" | ", at)) != std::string::npos; at = bar + 2)
-            cells.push_back(trim(std::string_view(line).substr(at, bar - at)));
+        const std::vector<std::string> cells = table_cells(line);
         if (cells.size() < 2 || cells[0] == "Field") continue;
         rows.push_back({cells[0], cells[1]});
     }

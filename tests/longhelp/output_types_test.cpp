@@ -235,11 +235,7 @@ struct Row {
 std::vector<Row> output_rows(const std::vector<std::string>& lines) {
     std::vector<Row> rows;
     for (const std::string& line : lines) {
-        if (line.rfind("| ", 0) != 0) continue;
-        std::vector<std::string> cells;
-        std::size_t at = 1;
-        for (std::size_t bar; (bar = line.find(" | ", at)) != std::string::npos; at = bar + 2)
-            cells.push_back(trim(std::string_view(line).substr(at, bar - at)));
+        const std::vector<std::string> cells = table_cells(line);
         if (cells.size() < 2 || cells[0] == "Field") continue;
         std::string field = cells[0];
         field.erase(std::remove(field.begin(), field.end(), '`'), field.end());
