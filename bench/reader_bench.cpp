@@ -1,5 +1,5 @@
 // Reply validation speed on the largest replies the client reads: 10 MiB
-// lists of songs and albums. Besides bytes per second it reports the heap
+// lists of songs and albums, and a whole collection of that size. Besides bytes per second it reports the heap
 // taken while validating, which must stay within 1 MiB beyond the body.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,7 @@
 
 #include "messages/envelope.hpp"
 #include "messages/shared_objects.hpp"
+#include "replies/result_types.hpp"
 
 namespace {
 
@@ -92,6 +93,83 @@ std::string list_body(std::string (*element)(std::size_t), std::string_view head
     return body;
 }
 
+std::string artist(std::size_t i, std::size_t albums_per_artist, std::size_t songs_per_album) {
+    std::string s = R"({"name":"Artist )" + std::to_string(i) + R"( and the Band","key":)" + std::to_string(i) +
+                    R"(,"runtime":)" + std::to_string(17000 + i % 5000) + R"(,"albums":[)";
+    for (std::size_t a = 0; a < albums_per_artist; ++a) {
+        if (a) s += ',';
+        s += std::to_string(i * albums_per_artist + a);
+    }
+    s += R"(],"songs":[)";
+    const std::size_t songs = albums_per_artist * songs_per_album;
+    for (std::size_t k = 0; k < songs; ++k) {
+        if (k) s += ',';
+        s += std::to_string(i * songs + k);
+    }
+    s += "]}";
+    return s;
+}
+
+// A key list of n keys below n, scattered as a sort order scatters them.
+void append_keys(std::string& body, std::size_t n, std::size_t stride) {
+    body += '[';
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k) body += ',';
+        body += std::to_string((k * stride + n / 3) % n);
+    }
+    body += ']';
+}
+
+// The reply to collection_full for a collection of `songs` songs: twelve
+// songs an album, seven albums an artist, the objects and the 42 sort orders
+// (10 of artists, 16 of albums, 16 of songs), as the daemon lays them out.
+std::string collection_body(std::size_t songs) {
+    constexpr std::size_t kSongsPerAlbum = 12;
+    constexpr std::size_t kAlbumsPerArtist = 7;
+    const std::size_t albums = songs / kSongsPerAlbum;
+    const std::size_t artists = albums / kAlbumsPerArtist;
+    const std::size_t song_count = artists * kAlbumsPerArtist * kSongsPerAlbum;
+    const std::size_t album_count = artists * kAlbumsPerArtist;
+    std::string body = R"({"jsonrpc":"2.0","result":{"empty":false,"timestamp":1734775200,"count_artist":)" +
+                       std::to_string(artists) + R"(,"count_album":)" + std::to_string(album_count) +
+                       R"(,"count_song":)" + std::to_string(song_count) + R"(,"count_art":)" +
+                       std::to_string(album_count / 3) + R"(,"artists":[)";
+    for (std::size_t i = 0; i < artists; ++i) {
+        if (i) body += ',';
+        body += artist(i, kAlbumsPerArtist, kSongsPerAlbum);
+    }
+    body += R"(],"albums":[)";
+    for (std::size_t i = 0; i < album_count; ++i) {
+        if (i) body += ',';
+        body += album(i);
+    }
+    body += R"(],"songs":[)";
+    for (std::size_t i = 0; i < song_count; ++i) {
+        if (i) body += ',';
+        body += song(i);
+    }
+    body += ']';
+    const auto& record = *tov::replies::result_schema(tov::Method::collection_full).record;
+    for (std::size_t f = 9; f < record.count; ++f) {
+        const std::size_t n = f < 19 ? artists : f < 35 ? album_count : song_count;
+        body += ",\"";
+        body += record.fields[f].name;
+        body += "\":";
+        append_keys(body, n, 7919 + f);
+    }
+    body += R"(},"id":"tovarine-cli"})";
+    return body;
+}
+
+// The largest collection whose reply fits in the body size.
+std::string collection_full_body() {
+    const std::size_t per_song = collection_body(8400).size() / 8400 + 1;
+    for (std::size_t songs = kBodySize / per_song;; songs -= 84) {
+        std::string body = collection_body(songs);
+        if (body.size() <= kBodySize) return body;
+    }
+}
+
 void validate(benchmark::State& state, const tov::schema::Kind& result, const std::string& body) {
     std::size_t heap = 0;
     for (auto _ : state) {
@@ -131,6 +209,13 @@ void BM_SkippedSongList(benchmark::State& state) {
     validate(state, kOpen, body);
 }
 BENCHMARK(BM_SkippedSongList)->Unit(benchmark::kMillisecond);
+
+// A whole collection: its objects, and its sort orders as long lists of keys.
+void BM_CollectionFull(benchmark::State& state) {
+    static const std::string body = collection_full_body();
+    validate(state, tov::replies::result_schema(tov::Method::collection_full), body);
+}
+BENCHMARK(BM_CollectionFull)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
