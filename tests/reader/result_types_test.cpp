@@ -70,6 +70,8 @@ TEST(ResultTypes, ARowClaimsItsMethod) {
     EXPECT_EQ(declared_result(static_cast<result_tag::StateVolume*>(nullptr)), &kStateVolume);
     EXPECT_EQ(declared_result(static_cast<result_tag::DaemonSeenIps*>(nullptr)), &list<kIpv4>);
     EXPECT_EQ(declared_result(static_cast<result_tag::StateAudio*>(nullptr)), nullptr);
+    EXPECT_TRUE(has_declared_result(static_cast<result_tag::StateVolume*>(nullptr)));
+    EXPECT_FALSE(has_declared_result(static_cast<result_tag::StateAudio*>(nullptr)));
     EXPECT_EQ(reader_test::outcome(kStateVolume, R"({"jsonrpc":"2.0","result":{"volume":256}})"),
               "invalid value: integer `256`, expected u8 at line 1 column 39");
 }
