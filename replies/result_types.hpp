@@ -20,8 +20,11 @@ namespace result_tag {
 #undef METHOD
 }  // namespace result_tag
 
-// A method's declared result: the overload that a row adds, or none.
-constexpr const Kind* declared_result(const void*) { return nullptr; }
+// A method's declared result: the overload that a row adds; a typed method
+// without a row reads any JSON value. The fallback gives that schema itself:
+// with GCC's null sanitizer, testing an address against null is no constant
+// expression.
+constexpr const Kind* declared_result(const void*) { return &kAny; }
 
 #define TOV_DECLARE_RESULT(Name, kind)                                        \
     namespace result_tag {                                                    \
@@ -43,17 +46,11 @@ constexpr const Kind* declared_result(const void*) { return nullptr; }
 
 namespace tov::replies {
 
-namespace detail {
-constexpr const schema::Kind* result_or_any(const schema::Kind* declared) {
-    return declared != nullptr ? declared : &schema::kAny;
-}
-}  // namespace detail
-
 inline constexpr std::array<const schema::Kind*, kMethodCount> kResultSchemas = {
 #define METHOD(name, Camel, Record, result)                                                      \
     std::string_view(#result) == "null_result"                                                    \
         ? &schema::kUnit                                                                          \
-        : detail::result_or_any(schema::declared_result(static_cast<schema::result_tag::Camel*>(nullptr))),
+        : schema::declared_result(static_cast<schema::result_tag::Camel*>(nullptr)),
 #include "messages/methods.def"
 #undef METHOD
 };

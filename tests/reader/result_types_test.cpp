@@ -76,7 +76,7 @@ TEST(ResultTypes, ARowClaimsItsMethod) {
     using namespace tov::schema;
     EXPECT_EQ(declared_result(static_cast<result_tag::RowUnderTest*>(nullptr)), &kRowUnderTest);
     EXPECT_EQ(declared_result(static_cast<result_tag::ListRowUnderTest*>(nullptr)), &list<kIpv4>);
-    EXPECT_EQ(declared_result(static_cast<result_tag::NoRowUnderTest*>(nullptr)), nullptr);
+    EXPECT_EQ(declared_result(static_cast<result_tag::NoRowUnderTest*>(nullptr)), &kAny);
     EXPECT_EQ(reader_test::outcome(kRowUnderTest, R"({"jsonrpc":"2.0","result":{"volume":256}})"),
               "invalid value: integer `256`, expected u8 at line 1 column 39");
     // The table's rows claim their methods the same way.
