@@ -64,6 +64,9 @@ std::string changed(std::span<const Member> members, const Change& c) {
     return out + "}";
 }
 
+// The object form with every member, unchanged.
+std::string whole(std::span<const Member> members) { return changed(members, Change{}); }
+
 // The array form: the first `count` values, in declared order.
 std::string elements(std::span<const Member> members, std::size_t count) {
     std::string out = "[";
@@ -429,12 +432,12 @@ TEST(DaemonReplies, StateAndShutdown) {
     // Element 2 of the shutdown record is "total_requests", a number.
     EXPECT_EQ(outcome(Method::daemon_shutdown, reply(state_elements)),
               "invalid type: boolean `false`, expected u64 at line 1 column 46");
-    EXPECT_EQ(outcome(Method::daemon_shutdown, reply(changed(kDaemonState, {}))), "ok");
+    EXPECT_EQ(outcome(Method::daemon_shutdown, reply(whole(kDaemonState))), "ok");
     EXPECT_EQ(outcome(Method::daemon_shutdown, reply(elements(kShutdown, 4))), "ok");
     EXPECT_EQ(outcome(Method::daemon_shutdown, reply(elements(kShutdown, 3))),
               "invalid length 3, expected struct DaemonShutdown with 4 elements at line 1 column 43");
     // The shutdown record's four members are no daemon state.
-    EXPECT_EQ(outcome(Method::daemon_state, reply(changed(kShutdown, {}))),
+    EXPECT_EQ(outcome(Method::daemon_state, reply(whole(kShutdown))),
               "missing field `saving` at line 1 column 109");
 
     const Case cases[] = {
