@@ -20,19 +20,17 @@ namespace result_tag {
 #undef METHOD
 }  // namespace result_tag
 
-// A method's declared result: the overloads that a row adds, or none. That
-// a row is there is told by an overload of its own rather than by comparing
-// the result's address with null: a build that keeps null checks (GCC with
-// the null sanitizer) does not take that comparison as a constant.
-constexpr const Kind* declared_result(const void*) { return nullptr; }
-constexpr bool has_declared_result(const void*) { return false; }
+// A method's declared result: the overload that a row adds; a typed method
+// without a row reads any JSON value. The fallback gives that schema itself:
+// with GCC's null sanitizer, testing an address against null is no constant
+// expression.
+constexpr const Kind* declared_result(const void*) { return &kAny; }
 
-#define TOV_DECLARE_RESULT(Name, kind)                                           \
-    namespace result_tag {                                                       \
-    struct Name;                                                                 \
-    }                                                                            \
-    constexpr const Kind* declared_result(result_tag::Name*) { return &(kind); } \
-    constexpr bool has_declared_result(result_tag::Name*) { return true; }
+#define TOV_DECLARE_RESULT(Name, kind)                                        \
+    namespace result_tag {                                                    \
+    struct Name;                                                              \
+    }                                                                         \
+    constexpr const Kind* declared_result(result_tag::Name*) { return &(kind); }
 
 #define TOV_RESULT_RECORD(Name, ...) TOV_RECORD(Name, __VA_ARGS__) TOV_DECLARE_RESULT(Name, k##Name)
 
@@ -49,12 +47,10 @@ constexpr bool has_declared_result(const void*) { return false; }
 namespace tov::replies {
 
 inline constexpr std::array<const schema::Kind*, kMethodCount> kResultSchemas = {
-#define METHOD(name, Camel, Record, result)                                                 \
-    std::string_view(#result) == "null_result"                                               \
-        ? &schema::kUnit                                                                     \
-        : schema::has_declared_result(static_cast<schema::result_tag::Camel*>(nullptr))      \
-              ? schema::declared_result(static_cast<schema::result_tag::Camel*>(nullptr))    \
-              : &schema::kAny,
+#define METHOD(name, Camel, Record, result)                                                      \
+    std::string_view(#result) == "null_result"                                                    \
+        ? &schema::kUnit                                                                          \
+        : schema::declared_result(static_cast<schema::result_tag::Camel*>(nullptr)),
 #include "messages/methods.def"
 #undef METHOD
 };

@@ -100,7 +100,10 @@ TEST(ConfigBlock, TextEscapes) {
 
 // ---- the sequence ---------------------------------------------------------
 
-const std::string kReply = R"({"jsonrpc":"2.0","result":{"any":"thing"},"id":"tovarine-cli"})";
+// A state_audio reply that fits its result type.
+const std::string kReply =
+    R"({"jsonrpc":"2.0","result":{"queue":[],"queue_len":0,"queue_idx":null,"playing":false,"song_key":null,)"
+    R"("elapsed":0,"runtime":0,"repeat":"off","volume":25,"song":null},"id":"tovarine-cli"})";
 const std::string kNullReply = R"({"jsonrpc":"2.0","result":null,"id":"tovarine-cli"})";
 
 std::string ok_reply(std::string_view body) { return raw_reply("HTTP/1.1 200 OK", {"Content-Type: application/json"}, body); }
@@ -204,9 +207,10 @@ TEST(Dispatch, Outcomes) {
     const Case cases[] = {
         {ok_reply(R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"no"},"id":"other"})"), Method::state_audio,
          false, 0, R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"no"},"id":"other"})" "\n", ""},
-        {ok_reply(R"({"jsonrpc":"2.0","result":1})"), Method::state_audio, false, 0, R"({"jsonrpc":"2.0","result":1})" "\n", ""},
-        {ok_reply(R"({"jsonrpc":"2.0","result":1,"id":null})"), Method::state_audio, false, 0,
-         R"({"jsonrpc":"2.0","result":1,"id":null})" "\n", ""},
+        {ok_reply(R"({"jsonrpc":"2.0","result":[[],0,null,false,null,0,0,"off",25,null]})"), Method::state_audio, false, 0,
+         R"({"jsonrpc":"2.0","result":[[],0,null,false,null,0,0,"off",25,null]})" "\n", ""},
+        {ok_reply(R"({"jsonrpc":"2.0","result":[[],0,null,false,null,0,0,"off",25,null],"id":null})"), Method::state_audio,
+         false, 0, R"({"jsonrpc":"2.0","result":[[],0,null,false,null,0,0,"off",25,null],"id":null})" "\n", ""},
         {"HTTP/1.1 304 Not Modified\r\n\r\n", Method::state_audio, false, 1, "",
          "tovarine-cli error: EOF while parsing a value at line 1 column 0\n"},
         {ok_reply(""), Method::state_audio, false, 1, "", "tovarine-cli error: EOF while parsing a value at line 1 column 0\n"},
@@ -217,8 +221,11 @@ TEST(Dispatch, Outcomes) {
          "tovarine-cli error: expected value at line 1 column 1\n"},
 
         {ok_reply(kNullReply + "\n"), Method::next, false, 0, kNullReply + "\n\n", ""},
-        {ok_reply("{\"jsonrpc\":\"2.0\",\"result\":\"a\xFF" "b\",\"id\":1}"), Method::state_audio, false, 0,
-         "{\"jsonrpc\":\"2.0\",\"result\":\"a\xEF\xBF\xBD" "b\",\"id\":1}\n", ""},
+        {ok_reply(R"({"jsonrpc":"2.0","result":{"queue":[],"queue_len":0,"playing":false,"elapsed":0,"runtime":0,)"
+                  "\"repeat\":\"off\",\"volume\":25,\"x\":\"a\xFF" "b\"},\"id\":1}"),
+         Method::state_audio, false, 0,
+         R"({"jsonrpc":"2.0","result":{"queue":[],"queue_len":0,"playing":false,"elapsed":0,"runtime":0,)"
+         "\"repeat\":\"off\",\"volume\":25,\"x\":\"a\xEF\xBF\xBD" "b\"},\"id\":1}\n", ""},
         {ok_reply(kReply), Method::next, false, 1, "", "tovarine-cli error: invalid type: map, expected unit at line 1 column 26\n"},
         {ok_reply(html), Method::state_audio, false, 1, "", "tovarine-cli error: expected value at line 1 column 1\n"},
         {ok_reply(html), Method::state_audio, true, 1, "",
@@ -226,7 +233,7 @@ TEST(Dispatch, Outcomes) {
         {"HTTP/1.1 204 No Content\r\n\r\n", Method::state_audio, false, 1, "",
          "tovarine-cli error: EOF while parsing a value at line 1 column 0\n"},
         {ok_reply("[" + kReply + "]"), Method::state_audio, false, 1, "", ""},
-        {ok_reply(kReply + " x"), Method::state_audio, false, 1, "", "tovarine-cli error: trailing characters at line 1 column 64\n"},
+        {ok_reply(kReply + " x"), Method::state_audio, false, 1, "", "tovarine-cli error: trailing characters at line 1 column 187\n"},
         {ok_reply("\xEF\xBB\xBF" + kReply), Method::state_audio, false, 1, "", "tovarine-cli error: expected value at line 1 column 1\n"},
         {raw_reply("HTTP/1.1 404 Not Found", {}, "gone"), Method::state_audio, true, 1, "", "/: status code 404\n"},
         {raw_reply("HTTP/1.1 200 OK", {"Content-Length: 99"}, "{"), Method::state_audio, true, 1, "",
