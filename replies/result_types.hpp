@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
+#include <type_traits>
 
 #include "messages/envelope.hpp"
 #include "messages/method.hpp"
@@ -20,8 +22,11 @@ namespace result_tag {
 #undef METHOD
 }  // namespace result_tag
 
-// A method's declared result: the overload that a row adds, or none.
-constexpr const Kind* declared_result(const void*) { return nullptr; }
+// A method's declared result: the overload that a row adds, or this one,
+// told apart by its type alone. Telling them apart by comparing a table's
+// address with null is no constant expression where null checks are
+// instrumented (GCC's -fsanitize=null, in the sanitizer build).
+constexpr std::nullptr_t declared_result(const void*) { return nullptr; }
 
 #define TOV_DECLARE_RESULT(Name, kind)                                        \
     namespace result_tag {                                                    \
@@ -44,8 +49,12 @@ constexpr const Kind* declared_result(const void*) { return nullptr; }
 namespace tov::replies {
 
 namespace detail {
-constexpr const schema::Kind* result_or_any(const schema::Kind* declared) {
-    return declared != nullptr ? declared : &schema::kAny;
+template <class Tag>
+constexpr const schema::Kind* result_or_any(Tag* tag) {
+    if constexpr (std::is_same_v<decltype(schema::declared_result(tag)), std::nullptr_t>)
+        return &schema::kAny;
+    else
+        return schema::declared_result(tag);
 }
 }  // namespace detail
 
@@ -53,7 +62,7 @@ inline constexpr std::array<const schema::Kind*, kMethodCount> kResultSchemas = 
 #define METHOD(name, Camel, Record, result)                                                      \
     std::string_view(#result) == "null_result"                                                    \
         ? &schema::kUnit                                                                          \
-        : detail::result_or_any(schema::declared_result(static_cast<schema::result_tag::Camel*>(nullptr))),
+        : detail::result_or_any(static_cast<schema::result_tag::Camel*>(nullptr)),
 #include "messages/methods.def"
 #undef METHOD
 };
