@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "messages/envelope.hpp"
@@ -20,8 +21,11 @@ namespace result_tag {
 #undef METHOD
 }  // namespace result_tag
 
-// A method's declared result: the overload that a row adds, or none.
-constexpr const Kind* declared_result(const void*) { return nullptr; }
+// A method's declared result: the overload that a row adds, or none. "None"
+// is told by its type, not by comparing an address with null: with the
+// sanitizers on, the compiler no longer takes an object's address for
+// non-null and refuses such a comparison in a constant expression.
+constexpr std::nullptr_t declared_result(const void*) { return nullptr; }
 
 #define TOV_DECLARE_RESULT(Name, kind)                                        \
     namespace result_tag {                                                    \
@@ -44,9 +48,8 @@ constexpr const Kind* declared_result(const void*) { return nullptr; }
 namespace tov::replies {
 
 namespace detail {
-constexpr const schema::Kind* result_or_any(const schema::Kind* declared) {
-    return declared != nullptr ? declared : &schema::kAny;
-}
+constexpr const schema::Kind* result_or_any(const schema::Kind* declared) { return declared; }
+constexpr const schema::Kind* result_or_any(std::nullptr_t) { return &schema::kAny; }
 }  // namespace detail
 
 inline constexpr std::array<const schema::Kind*, kMethodCount> kResultSchemas = {
