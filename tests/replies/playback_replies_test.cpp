@@ -13,7 +13,11 @@ TEST(PlaybackReplies, StopAndClear) {
         {R"({"jsonrpc":"2.0","result":{"len":207},"id":0})", "ok"},
         {R"({"jsonrpc":"2.0","result":[18446744073709551615]})", "ok"},
         {R"({"jsonrpc":"2.0","result":{"len":1,"len":2}})", "duplicate field `len` at line 1 column 40"},
+        // A repeated name is placed after the blanks behind it, up to the
+        // end of the body.
         {R"({"jsonrpc":"2.0","result":{"len":1,"len" :2}})", "duplicate field `len` at line 1 column 41"},
+        {"{\"jsonrpc\":\"2.0\",\"result\":{\"len\":1,\"len\"  ", "duplicate field `len` at line 1 column 42"},
+        {"{\"jsonrpc\":\"2.0\",\"result\":{\"len\":1,\"len\"\r\n", "duplicate field `len` at line 2 column 0"},
         {R"({"jsonrpc":"2.0","result":null})", "invalid type: null, expected struct Stop at line 1 column 30"},
     });
     expect_bodies(Method::clear, {
