@@ -1,9 +1,10 @@
-// The result schema of every method: the rows of results.def, JSON null for
-// the methods whose result is null, and any JSON value for a typed result
-// whose row is not there yet.
+// The result schema of every method: JSON null for the methods whose result
+// is null, and for every other method the row of its own name in the result
+// table (results.def). A typed method without a row does not compile.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "messages/envelope.hpp"
@@ -13,29 +14,10 @@
 
 namespace tov::schema {
 
-// Each method's result type name, so that a row can claim it by its name.
-namespace result_tag {
-#define METHOD(name, Camel, Record, result) struct Camel;
-#include "messages/methods.def"
-#undef METHOD
-}  // namespace result_tag
-
-// A method's declared result: the overload that a row adds; a typed method
-// without a row reads any JSON value. The fallback gives that schema itself:
-// with GCC's null sanitizer, testing an address against null is no constant
-// expression.
-constexpr const Kind* declared_result(const void*) { return &kAny; }
-
-#define TOV_DECLARE_RESULT(Name, kind)                                        \
-    namespace result_tag {                                                    \
-    struct Name;                                                              \
-    }                                                                         \
-    constexpr const Kind* declared_result(result_tag::Name*) { return &(kind); }
-
-#define TOV_RESULT_RECORD(Name, ...) TOV_RECORD(Name, __VA_ARGS__) TOV_DECLARE_RESULT(Name, k##Name)
-
-#define RECORD(Name, ...) TOV_RESULT_RECORD(Name, __VA_ARGS__)
-#define RESULT(Name, kind) TOV_DECLARE_RESULT(Name, kind)
+// A record row defines the kind kName; a result that is no record of its
+// own names its kind under the method's type name.
+#define RECORD(Name, ...) TOV_RECORD(Name, __VA_ARGS__)
+#define RESULT(Name, kind) inline constexpr const Kind& k##Name = kind;
 #define ENUM(Name, ...) TOV_ENUM(Name, __VA_ARGS__)
 #include "replies/results.def"
 #undef ENUM
@@ -46,31 +28,21 @@ constexpr const Kind* declared_result(const void*) { return &kAny; }
 
 namespace tov::replies {
 
+// Indexed by Method. The method table's last column picks the entry: the
+// null result, or the result type named after the method.
 inline constexpr std::array<const schema::Kind*, kMethodCount> kResultSchemas = {
-#define METHOD(name, Camel, Record, result)                                                      \
-    std::string_view(#result) == "null_result"                                                    \
-        ? &schema::kUnit                                                                          \
-        : schema::declared_result(static_cast<schema::result_tag::Camel*>(nullptr)),
+#define TOV_RESULT_SCHEMA_null_result(Camel) &schema::kUnit
+#define TOV_RESULT_SCHEMA_typed(Camel) &schema::k##Camel
+#define METHOD(name, Camel, Record, result) TOV_RESULT_SCHEMA_##result(Camel),
 #include "messages/methods.def"
 #undef METHOD
+#undef TOV_RESULT_SCHEMA_typed
+#undef TOV_RESULT_SCHEMA_null_result
 };
 
 constexpr const schema::Kind& result_schema(Method m) { return *kResultSchemas[static_cast<std::size_t>(m)]; }
 
 // The reply validation of one method: the envelope with its result schema.
 Result<Response, ReaderError> read_reply(Method m, std::string_view body);
-
-// The same under each typed method's own name, read_reply_state_audio and
-// so on; the methods whose result is null share read_reply_null_result.
-#define TOV_READ_REPLY_typed(name)                                                  \
-    inline Result<Response, ReaderError> read_reply_##name(std::string_view body) { \
-        return read_reply(Method::name, body);                                      \
-    }
-#define TOV_READ_REPLY_null_result(name)
-#define METHOD(name, Camel, Record, result) TOV_READ_REPLY_##result(name)
-#include "messages/methods.def"
-#undef METHOD
-#undef TOV_READ_REPLY_null_result
-#undef TOV_READ_REPLY_typed
 
 }  // namespace tov::replies

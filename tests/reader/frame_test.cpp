@@ -1,15 +1,16 @@
-// The reply frame shared by every typed validator, on records shaped like
-// the results that the frame's examples use.
+// The reply frame shared by every typed validator, on stop's own result
+// type and on records shaped like the other results that the frame's
+// examples use.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "check.hpp"
 #include "messages/schema.hpp"
+#include "replies/result_types.hpp"
 
 namespace frame {
 using namespace tov::schema;
-TOV_RECORD(Stop, ("len", kUsize))
 TOV_RECORD(StateRuntime, ("elapsed", kU32), ("runtime", kU32), ("elapsed_readable", kText), ("runtime_readable", kText))
 TOV_RECORD(CollectionNew, ("time", kF64), ("empty", kBool), ("timestamp", kU64), ("count_artist", kU64),
            ("count_album", kU64), ("count_song", kU64), ("count_art", kU64))
@@ -82,9 +83,9 @@ const Case kStopCases[] = {
 };
 
 TEST(Frame, Stop) {
-    for (const auto& c : kStopCases) EXPECT_EQ(outcome(frame::kStop, c.body), c.outcome) << c.body;
+    for (const auto& c : kStopCases) EXPECT_EQ(outcome(tov::schema::kStop, c.body), c.outcome) << c.body;
     const std::string deep = R"({"jsonrpc":"2.0","result":{"len":1,"x":)" + std::string(1000, '[') + std::string(1000, ']') + "}}";
-    EXPECT_EQ(outcome(frame::kStop, deep), "ok");
+    EXPECT_EQ(outcome(tov::schema::kStop, deep), "ok");
 }
 
 const Case kStateRuntimeCases[] = {

@@ -1,6 +1,5 @@
 // The per-method result schemas: the null result for the 17 methods whose
-// result is null, the rows of the result table, and any JSON value for a
-// typed result without a row yet.
+// result is null, and the rows of the result table for the others.
 #include <gtest/gtest.h>
 
 #include "check.hpp"
@@ -47,9 +46,9 @@ TEST(ResultTypes, ReadReplyUsesTheMethodsSchema) {
     EXPECT_EQ(tov::replies::read_reply(Method::play, R"({"jsonrpc":"2.0","result":1})").error().display(),
               "invalid type: integer `1`, expected unit at line 1 column 27");
     // A method's own entry point reads by its own row.
-    EXPECT_EQ(tov::replies::read_reply_state_audio(R"({"jsonrpc":"2.0","result":{"any":[1]}})").error().display(),
+    EXPECT_EQ(tov::replies::read_reply(Method::state_audio, R"({"jsonrpc":"2.0","result":{"any":[1]}})").error().display(),
               "missing field `queue` at line 1 column 37");
-    EXPECT_TRUE(tov::replies::read_reply_state_volume(R"({"jsonrpc":"2.0","result":{"volume":7}})").ok());
+    EXPECT_TRUE(tov::replies::read_reply(Method::state_volume, R"({"jsonrpc":"2.0","result":{"volume":7}})").ok());
     // The error member passes whatever the result type.
     for (std::size_t i = 0; i < tov::kMethodCount; ++i)
         EXPECT_TRUE(tov::replies::read_reply(static_cast<Method>(i),
@@ -59,29 +58,13 @@ TEST(ResultTypes, ReadReplyUsesTheMethodsSchema) {
 
 }  // namespace
 
-// What a row of the result table expands to: the record, and the overload
-// that claims the type of the same name. The names here are no method's, so
-// that they stay clear of the table's own rows.
-namespace tov::schema {
-TOV_RESULT_RECORD(RowUnderTest, ("volume", kU8))
-TOV_DECLARE_RESULT(ListRowUnderTest, list<kIpv4>)
-namespace result_tag {
-struct NoRowUnderTest;
-}
-}  // namespace tov::schema
-
 namespace {
 
 TEST(ResultTypes, ARowClaimsItsMethod) {
     using namespace tov::schema;
-    EXPECT_EQ(declared_result(static_cast<result_tag::RowUnderTest*>(nullptr)), &kRowUnderTest);
-    EXPECT_EQ(declared_result(static_cast<result_tag::ListRowUnderTest*>(nullptr)), &list<kIpv4>);
-    EXPECT_EQ(declared_result(static_cast<result_tag::NoRowUnderTest*>(nullptr)), &kAny);
-    EXPECT_EQ(reader_test::outcome(kRowUnderTest, R"({"jsonrpc":"2.0","result":{"volume":256}})"),
-              "invalid value: integer `256`, expected u8 at line 1 column 39");
-    // The table's rows claim their methods the same way.
-    EXPECT_EQ(&tov::replies::result_schema(tov::Method::state_volume), &kStateVolume);
-    EXPECT_EQ(&tov::replies::result_schema(tov::Method::daemon_seen_ips), &list<kDaemonSeenIpsInner>);
+    EXPECT_EQ(&tov::replies::result_schema(Method::state_volume), &kStateVolume);
+    EXPECT_EQ(&tov::replies::result_schema(Method::collection_full), &kCollectionJson);
+    EXPECT_EQ(&tov::replies::result_schema(Method::daemon_seen_ips), &list<kDaemonSeenIpsInner>);
 }
 
 }  // namespace

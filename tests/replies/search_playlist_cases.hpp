@@ -1,0 +1,57 @@
+// Shared by the reply tests of the search, playback, queue and playlist
+// methods: each case runs the method's own validator and compares the whole
+// outcome, "ok" or the error text as the user sees it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "reader/check.hpp"
+#include "replies/result_types.hpp"
+
+namespace replies_test {
+
+using tov::Method;
+
+inline std::string outcome(Method m, std::string_view body) {
+    auto r = tov::replies::read_reply(m, body);
+    return r.ok() ? std::string("ok") : r.error().display();
+}
+
+// A result text R as it stands in {"jsonrpc":"2.0","result":R,"id":0}: one
+// line, R beginning at column 27.
+inline std::string result_body(std::string_view result) {
+    return R"({"jsonrpc":"2.0","result":)" + std::string(result) + R"(,"id":0})";
+}
+
+struct ResultCase {
+    std::string_view result;
+    std::string_view outcome;
+};
+
+inline void expect_results(Method m, std::initializer_list<ResultCase> cases) {
+    for (const auto& c : cases)
+        EXPECT_EQ(outcome(m, result_body(c.result)), c.outcome) << tov::method_name(m) << ": " << c.result;
+}
+
+// Whole bodies, for the cases whose envelope is part of the point.
+inline void expect_bodies(Method m, std::initializer_list<reader_test::Case> cases) {
+    for (const auto& c : cases) EXPECT_EQ(outcome(m, c.body), c.outcome) << tov::method_name(m) << ": " << c.body;
+}
+
+// One case for several methods of one shape, each with its own texts.
+struct MethodCase {
+    Method method;
+    std::string_view result;
+    std::string_view outcome;
+};
+
+inline void expect_method_results(std::initializer_list<MethodCase> cases) {
+    for (const auto& c : cases)
+        EXPECT_EQ(outcome(c.method, result_body(c.result)), c.outcome) << tov::method_name(c.method) << ": " << c.result;
+}
+
+}  // namespace replies_test
