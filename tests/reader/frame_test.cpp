@@ -1,6 +1,5 @@
-// The reply frame shared by every typed validator, on stop's own result
-// type and on records shaped like the other results that the frame's
-// examples use.
+// The reply frame shared by every typed validator, on the result types of
+// stop, state_runtime and collection_new.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,13 +7,6 @@
 #include "check.hpp"
 #include "messages/schema.hpp"
 #include "replies/result_types.hpp"
-
-namespace frame {
-using namespace tov::schema;
-TOV_RECORD(StateRuntime, ("elapsed", kU32), ("runtime", kU32), ("elapsed_readable", kText), ("runtime_readable", kText))
-TOV_RECORD(CollectionNew, ("time", kF64), ("empty", kBool), ("timestamp", kU64), ("count_artist", kU64),
-           ("count_album", kU64), ("count_song", kU64), ("count_art", kU64))
-}  // namespace frame
 
 namespace {
 
@@ -124,13 +116,13 @@ const Case kStateRuntimeCases[] = {
 };
 
 TEST(Frame, StateRuntime) {
-    for (const auto& c : kStateRuntimeCases) EXPECT_EQ(outcome(frame::kStateRuntime, c.body), c.outcome) << c.body;
+    for (const auto& c : kStateRuntimeCases) EXPECT_EQ(outcome(tov::schema::kStateRuntime, c.body), c.outcome) << c.body;
     const std::string nested = std::string(500, '[') + std::string(500, ']');
-    EXPECT_EQ(outcome(frame::kStateRuntime,
+    EXPECT_EQ(outcome(tov::schema::kStateRuntime,
                       R"({"jsonrpc":"2.0","result":{"x":)" + nested +
                           R"(,"elapsed":1,"runtime":2,"elapsed_readable":"a","runtime_readable":"b"}})"),
               "ok");
-    EXPECT_EQ(outcome(frame::kStateRuntime, R"({"jsonrpc":"2.0","result":[1,2,"a","b"],"id":)" + nested + "}"),
+    EXPECT_EQ(outcome(tov::schema::kStateRuntime, R"({"jsonrpc":"2.0","result":[1,2,"a","b"],"id":)" + nested + "}"),
               "recursion limit exceeded at line 1 column 172");
 }
 
@@ -157,11 +149,11 @@ const Case kCollectionNewCases[] = {
 };
 
 TEST(Frame, CollectionNew) {
-    for (const auto& c : kCollectionNewCases) EXPECT_EQ(outcome(frame::kCollectionNew, c.body), c.outcome) << c.body;
+    for (const auto& c : kCollectionNewCases) EXPECT_EQ(outcome(tov::schema::kCollectionNew, c.body), c.outcome) << c.body;
     const std::string nested = std::string(200, '[') + std::string(200, ']');
-    EXPECT_EQ(outcome(frame::kCollectionNew, R"({"jsonrpc":"2.0","result":{"x":)" + nested + "}}"),
+    EXPECT_EQ(outcome(tov::schema::kCollectionNew, R"({"jsonrpc":"2.0","result":{"x":)" + nested + "}}"),
               "missing field `time` at line 1 column 432");
-    EXPECT_EQ(outcome(frame::kCollectionNew, R"({"jsonrpc":"2.0","error":{"code":1,"message":"m","data":)" + nested + "}}"),
+    EXPECT_EQ(outcome(tov::schema::kCollectionNew, R"({"jsonrpc":"2.0","error":{"code":1,"message":"m","data":)" + nested + "}}"),
               "recursion limit exceeded at line 1 column 182");
 }
 

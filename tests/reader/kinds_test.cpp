@@ -6,10 +6,10 @@
 
 #include "check.hpp"
 #include "messages/shared_objects.hpp"
+#include "replies/result_types.hpp"
 
 namespace kinds {
 using namespace tov::schema;
-TOV_ENUM(LogLevel, true, "log level filter", "OFF", "ERROR", "WARN", "INFO", "DEBUG", "TRACE")
 TOV_ENUM(Single, false, "variant identifier", "only")
 TOV_ENUM(Pair, false, "variant identifier", "left", "right")
 TOV_RECORD(One, ("only", kBool))
@@ -100,23 +100,23 @@ const KindCase kKindCases[] = {
     {&map<kU32>, R"({"a":1,})", "trailing comma at line 1 column 34"},
     {&map<kU32>, R"({"a":1 "b":2})", "expected `,` or `}` at line 1 column 34"},
     {&map<kU32>, R"({"a"1})", "expected `:` at line 1 column 31"},
-    {&kinds::kLogLevel, R"("TRACE")", "ok"},
-    {&kinds::kLogLevel, R"("trace")", "ok"},
-    {&kinds::kLogLevel, R"("Trace")", "ok"},
-    {&kinds::kLogLevel, R"({"INFO":null})", "ok"},
-    {&kinds::kLogLevel, R"({ "info" : null })", "ok"},
-    {&kinds::kLogLevel, R"("VERBOSE")",
+    {&tov::schema::kLogLevel, R"("TRACE")", "ok"},
+    {&tov::schema::kLogLevel, R"("trace")", "ok"},
+    {&tov::schema::kLogLevel, R"("Trace")", "ok"},
+    {&tov::schema::kLogLevel, R"({"INFO":null})", "ok"},
+    {&tov::schema::kLogLevel, R"({ "info" : null })", "ok"},
+    {&tov::schema::kLogLevel, R"("VERBOSE")",
      "unknown variant `VERBOSE`, expected one of `OFF`, `ERROR`, `WARN`, `INFO`, `DEBUG`, `TRACE` at line 1 column 35"},
-    {&kinds::kLogLevel, R"("INFO ")",
+    {&tov::schema::kLogLevel, R"("INFO ")",
      "unknown variant `INFO `, expected one of `OFF`, `ERROR`, `WARN`, `INFO`, `DEBUG`, `TRACE` at line 1 column 33"},
-    {&kinds::kLogLevel, "3", "expected value at line 1 column 27"},
-    {&kinds::kLogLevel, "null", "expected value at line 1 column 27"},
-    {&kinds::kLogLevel, R"({"INFO":0})", "invalid type: integer `0`, expected unit at line 1 column 35"},
-    {&kinds::kLogLevel, R"({"INFO":nul})", "expected ident at line 1 column 38"},
-    {&kinds::kLogLevel, "{}", "expected value at line 1 column 28"},
-    {&kinds::kLogLevel, "{1:null}", "invalid type: integer `1`, expected log level filter at line 1 column 28"},
-    {&kinds::kLogLevel, R"({"INFO" null})", "expected `:` at line 1 column 35"},
-    {&kinds::kLogLevel, R"({"INFO":null,"x":1})", "expected value at line 1 column 38"},
+    {&tov::schema::kLogLevel, "3", "expected value at line 1 column 27"},
+    {&tov::schema::kLogLevel, "null", "expected value at line 1 column 27"},
+    {&tov::schema::kLogLevel, R"({"INFO":0})", "invalid type: integer `0`, expected unit at line 1 column 35"},
+    {&tov::schema::kLogLevel, R"({"INFO":nul})", "expected ident at line 1 column 38"},
+    {&tov::schema::kLogLevel, "{}", "expected value at line 1 column 28"},
+    {&tov::schema::kLogLevel, "{1:null}", "invalid type: integer `1`, expected log level filter at line 1 column 28"},
+    {&tov::schema::kLogLevel, R"({"INFO" null})", "expected `:` at line 1 column 35"},
+    {&tov::schema::kLogLevel, R"({"INFO":null,"x":1})", "expected value at line 1 column 38"},
     {&kinds::kSingle, R"("other")", "unknown variant `other`, expected `only` at line 1 column 33"},
     {&kinds::kPair, R"("other")", "unknown variant `other`, expected `left` or `right` at line 1 column 33"},
     {&kinds::kOne, "[true]", "ok"},
@@ -151,10 +151,10 @@ TEST(Kinds, EndOfBody) {
         {&list<kU32>, R"({"jsonrpc":"2.0","result":[)", "EOF while parsing a list at line 1 column 27"},
         {&map<kU32>, R"({"jsonrpc":"2.0","result":{"a")", "EOF while parsing an object at line 1 column 30"},
         {&map<kU32>, R"({"jsonrpc":"2.0","result":{"a":1,)", "EOF while parsing a value at line 1 column 33"},
-        {&kinds::kLogLevel, R"({"jsonrpc":"2.0","result":{"INFO")", "EOF while parsing an object at line 1 column 33"},
-        {&kinds::kLogLevel, R"({"jsonrpc":"2.0","result":{)", "EOF while parsing a value at line 1 column 27"},
-        {&kinds::kLogLevel, R"({"jsonrpc":"2.0","result":{"INFO":)", "EOF while parsing a value at line 1 column 34"},
-        {&kinds::kLogLevel, R"({"jsonrpc":"2.0","result":{"INFO":null)", "EOF while parsing an object at line 1 column 38"},
+        {&tov::schema::kLogLevel, R"({"jsonrpc":"2.0","result":{"INFO")", "EOF while parsing an object at line 1 column 33"},
+        {&tov::schema::kLogLevel, R"({"jsonrpc":"2.0","result":{)", "EOF while parsing a value at line 1 column 27"},
+        {&tov::schema::kLogLevel, R"({"jsonrpc":"2.0","result":{"INFO":)", "EOF while parsing a value at line 1 column 34"},
+        {&tov::schema::kLogLevel, R"({"jsonrpc":"2.0","result":{"INFO":null)", "EOF while parsing an object at line 1 column 38"},
         {&kText, R"({"jsonrpc":"2.0","result":"abc)", "EOF while parsing a string at line 1 column 30"},
         {&kBool, R"({"jsonrpc":"2.0","result":fal)", "EOF while parsing a value at line 1 column 29"},
         {&kSongJson, R"({"jsonrpc":"2.0","result":{"title")", "EOF while parsing an object at line 1 column 34"},
