@@ -7,11 +7,11 @@
 # Usage: bench/https_round_trip.sh [build folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
+build=${1:-build-test}
 bin=$build/tovarine-cli-testroot
 root=$build/test-root
 if [ ! -x "$bin" ] || [ ! -f "$root/root.key" ]; then
-  echo "no test build in $build; build it first (cmake --build $build)" >&2
+  echo "no test build in $build; build it first (cmake --preset test && cmake --build --preset test)" >&2
   exit 1
 fi
 work=$(mktemp -d)

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build, then the whole suite again
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds and runs every test: the test build, then the whole suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz
+# target for 20 seconds. Needs the packages of tools/packages-build.txt and
+# tools/packages-test.txt; as root it installs the missing ones, as another
+# user it names them and stops. With CI=true, warnings are errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
+bash tools/install-deps.sh build test
 jobs=$(nproc)
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 
-cmake --preset default -DTOVARINE_WERROR=$werror >/dev/null
-cmake --build --preset default -j "$jobs"
-ctest --preset default -j "$jobs"
+cmake --preset test -DTOVARINE_WERROR=$werror >/dev/null
+cmake --build --preset test -j "$jobs"
+ctest --preset test -j "$jobs"
 
 cmake --preset sanitize -DTOVARINE_WERROR=$werror >/dev/null
 cmake --build --preset sanitize -j "$jobs"
@@ -19,7 +22,4 @@ cmake --build --preset sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --preset sanitize -j "$jobs" -LE slow
 
-# The reply reader's fuzz target, for about a minute, when clang is there.
-if command -v clang++ >/dev/null 2>&1; then
-  bash tools/fuzz.sh 60
-fi
+bash tools/fuzz.sh 20

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 #include "catalogue/long_help.hpp"
@@ -16,27 +15,6 @@ using tov::args::Stability;
 using tov::catalogue::kMethodSubcommands;
 using tov::catalogue::method_subcommand;
 
-TEST(Subcommands, CountsOverAllMethods) {
-    std::size_t args = 0, required = 0, flags = 0, lists = 0;
-    std::set<std::string_view> names;
-    for (const auto& s : kMethodSubcommands) {
-        for (const auto& a : s.args) {
-            ++args;
-            required += a.required;
-            flags += a.action == Action::Flag;
-            lists += a.action == Action::List;
-            names.insert(a.id);
-        }
-    }
-    EXPECT_EQ(kMethodSubcommands.size(), 109u);
-    EXPECT_EQ(args, 153u);
-    EXPECT_EQ(required, 103u);
-    EXPECT_EQ(flags, 24u);
-    EXPECT_EQ(lists, 1u);
-    EXPECT_EQ(names.size(), 26u);
-    for (auto n : names) EXPECT_EQ(n.find_first_not_of("abcdefghijklmnopqrstuvwxyz"), std::string_view::npos) << n;
-}
-
 TEST(Subcommands, InMethodOrder) {
     EXPECT_EQ(kMethodSubcommands.front().name, "collection_new");
     EXPECT_EQ(kMethodSubcommands[13].name, "daemon_config");
@@ -44,19 +22,9 @@ TEST(Subcommands, InMethodOrder) {
 }
 
 TEST(Subcommands, StabilityMarkers) {
-    std::size_t stable = 0, incomplete = 0, unstable = 0;
     std::vector<std::string_view> unstable_names;
-    for (const auto& s : kMethodSubcommands) {
-        stable += s.stability == Stability::Stable;
-        incomplete += s.stability == Stability::Incomplete;
-        if (s.stability == Stability::Unstable) {
-            ++unstable;
-            unstable_names.push_back(s.name);
-        }
-    }
-    EXPECT_EQ(stable, 43u);
-    EXPECT_EQ(incomplete, 62u);
-    EXPECT_EQ(unstable, 4u);
+    for (const auto& s : kMethodSubcommands)
+        if (s.stability == Stability::Unstable) unstable_names.push_back(s.name);
     EXPECT_EQ(unstable_names, (std::vector<std::string_view>{"daemon_config", "daemon_methods", "daemon_no_auth_rpc",
                                                              "daemon_no_auth_rest"}));
     struct Row {

@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string kSuite = std::string(TOVARINE_SHARED_DIR) + "/conformance/toml";
+const std::string kSuite = TOVARINE_SOURCE_DIR "/tests/conformance/toml";
 
 std::vector<std::string> suite_files(std::string_view prefix) {
     std::ifstream list(kSuite + "/files-toml-1.0.0");

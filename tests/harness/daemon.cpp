@@ -231,9 +231,20 @@ SilentListener::~SilentListener() {
 std::string SilentListener::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 std::uint16_t closed_port() {
-    std::uint16_t port = 0;
-    int fd = listen_on_loopback(1, port);
-    ::close(fd);
+    // A socket bound to the port that never listens: a connection attempt
+    // is refused, and no other socket can take the port while the test
+    // program runs (a port closed again could be bound by a parallel test).
+    static const std::uint16_t port = [] {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            throw std::runtime_error("bind failed");
+        return ntohs(addr.sin_port);
+    }();
     return port;
 }
 

@@ -96,7 +96,8 @@ private:
     std::uint16_t port_ = 0;
 };
 
-// A port on 127.0.0.1 where nothing listens.
+// A port on 127.0.0.1 where nothing listens, the same one for the whole
+// test program.
 std::uint16_t closed_port();
 
 // A listening TCP socket on 127.0.0.1 with a free port, which it stores in

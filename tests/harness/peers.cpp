@@ -14,7 +14,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -362,6 +366,12 @@ const TestCertificates& test_certificates() {
 
 std::string testroot_program_path() { return TOVARINE_TESTROOT_BINARY; }
 
+// ---- BackgroundProcess ----
+
+namespace {
+
+// A port that was free a moment ago; the program that binds it may find it
+// taken (see BackgroundProcess).
 std::uint16_t free_port() {
     std::uint16_t port = 0;
     int fd = listen_on_loopback(16, port);
@@ -369,12 +379,61 @@ std::uint16_t free_port() {
     return port;
 }
 
-// ---- BackgroundProcess ----
+// The inode of the socket that listens on 127.0.0.1:port, 0 for none. The
+// kernel's table writes the address and port as hexadecimal numbers, the
+// address in memory order.
+unsigned long listening_inode(std::uint16_t port) {
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout;
+        unsigned long inode = 0;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+        if (local == wanted && state == "0A") return inode;
+    }
+    return 0;
+}
 
-BackgroundProcess::BackgroundProcess(std::vector<std::string> argv, const std::string& log_path, std::uint16_t port) {
+bool holds_socket(pid_t pid, unsigned long inode) {
+    const std::string wanted = "socket:[" + std::to_string(inode) + "]";
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code link_ec;
+        if (std::filesystem::read_symlink(fd.path(), link_ec).string() == wanted) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+BackgroundProcess::BackgroundProcess(const Command& command, const std::string& log_path) {
+    for (int attempt = 0; attempt < 8 && !ready_; ++attempt) {
+        port_ = free_port();
+        const Start start = start_on(command, log_path);
+        if (start == Start::Listening) {
+            ready_ = true;
+        } else {
+            stop();
+            // A program that neither listens nor exits in five seconds is
+            // not waiting for a port; its log tells why.
+            if (start == Start::NotListening) return;
+        }
+    }
+}
+
+BackgroundProcess::Start BackgroundProcess::start_on(const Command& command, const std::string& log_path) {
+    std::vector<std::string> argv = command(port_);
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
+    // Closed by the exec: until then the child holds every socket of the
+    // test program, whose ownership it must not be taken for.
+    int exec_done[2];
+    if (::pipe2(exec_done, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     pid_ = ::fork();
     if (pid_ == 0) {
         int log = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -387,23 +446,36 @@ BackgroundProcess::BackgroundProcess(std::vector<std::string> argv, const std::s
         ::execv(args[0], args.data());
         ::_exit(127);
     }
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(port);
-    for (int i = 0; i < 200 && !ready_; ++i) {
-        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ready_ = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-        ::close(fd);
-        if (!ready_) ::usleep(25'000);
+    ::close(exec_done[1]);
+    char byte;
+    while (::read(exec_done[0], &byte, 1) < 0 && errno == EINTR) {
     }
+    ::close(exec_done[0]);
+    for (int i = 0; i < 200; ++i) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            // Most often it could not bind its port.
+            pid_ = -1;
+            return Start::PortTaken;
+        }
+        if (const unsigned long inode = listening_inode(port_)) {
+            // A listening socket that is not the program's own holds the
+            // port: the program's bind fails, or has failed.
+            return holds_socket(pid_, inode) ? Start::Listening : Start::PortTaken;
+        }
+        ::usleep(25'000);
+    }
+    return Start::NotListening;
 }
 
-BackgroundProcess::~BackgroundProcess() {
+void BackgroundProcess::stop() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
     int status = 0;
     ::waitpid(pid_, &status, 0);
+    pid_ = -1;
 }
+
+BackgroundProcess::~BackgroundProcess() { stop(); }
 
 }  // namespace tov::test

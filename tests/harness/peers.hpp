@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -145,22 +146,32 @@ const TestCertificates& test_certificates();
 // The test build of the program, whose built-in roots hold the test root.
 std::string testroot_program_path();
 
-// A port on 127.0.0.1 that was free a moment ago.
-std::uint16_t free_port();
-
-// A program run in the background (a proxy), stopped by its process id.
+// A program run in the background (a proxy) on a port of 127.0.0.1 that it
+// binds itself, stopped by its process id. A port can only be chosen before
+// the program binds it, and another test (or anything else on the machine)
+// may take it in between; so the program counts as started only once the
+// socket that listens on its port is the program's own, and one that exits
+// or finds its port taken is started again on another port.
 class BackgroundProcess {
 public:
-    // Starts argv[0] (a path) with argv; its output goes to `log_path`.
-    // Waits until something accepts connections on 127.0.0.1:port.
-    BackgroundProcess(std::vector<std::string> argv, const std::string& log_path, std::uint16_t port);
+    // `command` gives the program's argv (argv[0] a path) for a port; it may
+    // write a configuration file for that port first. The output goes to
+    // `log_path`.
+    using Command = std::function<std::vector<std::string>(std::uint16_t port)>;
+    BackgroundProcess(const Command& command, const std::string& log_path);
     ~BackgroundProcess();
     BackgroundProcess(const BackgroundProcess&) = delete;
     BackgroundProcess& operator=(const BackgroundProcess&) = delete;
     bool ready() const { return ready_; }
+    std::uint16_t port() const { return port_; }
 
 private:
+    enum class Start { Listening, PortTaken, NotListening };
+    Start start_on(const Command& command, const std::string& log_path);
+    void stop();
+
     pid_t pid_ = -1;
+    std::uint16_t port_ = 0;
     bool ready_ = false;
 };
 

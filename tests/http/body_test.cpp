@@ -119,7 +119,10 @@ TEST(ReplyBody, DeadlinePassedBeforeTheRead) {
     StandInDaemon d({{Step::read_request(), Step::send("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n"), Step::hang()}});
     auto r = post(d.url(), "{}", make_agent(rpc::TimeLimit{0, 150'000'000}));
     ASSERT_TRUE(r) << r.error().display();
-    std::this_thread::sleep_for(200ms);
+    // Waits for the reply's own deadline to pass, however long the send took.
+    ASSERT_TRUE(r.value().deadline.has_value());
+    const auto deadline = *r.value().deadline;
+    while (rpc::Clock::now() <= deadline) std::this_thread::sleep_until(deadline + 1ms);
     auto body = rpc::http_read_body_string(std::move(r.value()));
     ASSERT_FALSE(body);
     EXPECT_EQ(body.error().display(), "timed out reading response");

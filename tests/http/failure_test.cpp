@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <thread>
 
 #include "http/http_test_support.hpp"
 
@@ -183,12 +182,15 @@ TEST(SendFailure, FoundBeforeAnyConnection) {
 }
 
 TEST(SendFailure, ScriptedRequestNeverReachesTheNetwork) {
-    StandInDaemon d;
+    StandInDaemon d({reply_with(raw_reply("HTTP/1.1 200 OK", {}, "{}"))});
     auto req = rpc::http_post(make_agent(), d.url());
     rpc::http_set_header(req, "Bad Name", "v");
     ASSERT_FALSE(rpc::http_send(std::move(req), "{}"));
-    std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(d.connections(), 0u);
+    // A connection the refused request had made would stand before this
+    // one in the daemon's accept queue, and take its script.
+    EXPECT_EQ(body_of(d.url()), "{}");
+    EXPECT_EQ(d.connections(), 1u);
+    EXPECT_EQ(d.requests().size(), 1u);
 }
 
 }  // namespace

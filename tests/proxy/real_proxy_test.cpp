@@ -1,10 +1,14 @@
 // The program through real proxies from the system's packages: tinyproxy
 // (forward and CONNECT, with and without basic authorization), danted
 // (SOCKS4 and SOCKS5) and microsocks (SOCKS5 with user and password). Each
-// runs on 127.0.0.1 with a configuration made here and is stopped by its
-// process id.
+// runs as a child of the test on a port of 127.0.0.1 with a configuration
+// made here (never the system's files or services: a packaged server on its
+// usual port does not matter), and is stopped by its process id.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <memory>
@@ -19,44 +23,52 @@ namespace {
 // A proxy program with its folder, port and process.
 struct ProxyRun {
     TempDir dir;
-    std::uint16_t port = free_port();
     std::unique_ptr<BackgroundProcess> process;
 
     std::string url(const std::string& scheme, const std::string& credentials = "") const {
-        return scheme + "://" + credentials + "127.0.0.1:" + std::to_string(port);
+        return scheme + "://" + credentials + "127.0.0.1:" + std::to_string(process->port());
     }
-    void start(std::vector<std::string> argv) {
-        process = std::make_unique<BackgroundProcess>(std::move(argv), dir.join("log"), port);
-        ASSERT_TRUE(process->ready()) << argv.front() << " did not start: " << read_file(dir.join("log"));
+    void start(const std::string& name, const BackgroundProcess::Command& command) {
+        process = std::make_unique<BackgroundProcess>(command, dir.join("log"));
+        ASSERT_TRUE(process->ready()) << name << " did not start: " << read_file(dir.join("log"));
     }
 };
 
 std::unique_ptr<ProxyRun> tinyproxy(bool with_auth) {
     auto p = std::make_unique<ProxyRun>();
-    std::string conf = "Port " + std::to_string(p->port) +
-                       "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\nLogLevel Info\nAllow 127.0.0.1\n";
-    if (with_auth) conf += "BasicAuth alice s3cret\n";
-    write_file(p->dir.join("tinyproxy.conf"), conf);
-    p->start({"/usr/bin/tinyproxy", "-d", "-c", p->dir.join("tinyproxy.conf")});
+    const std::string conf = p->dir.join("tinyproxy.conf");
+    p->start("tinyproxy", [&](std::uint16_t port) {
+        std::string text = "Port " + std::to_string(port) +
+                           "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\nLogLevel Info\nAllow 127.0.0.1\n";
+        if (with_auth) text += "BasicAuth alice s3cret\n";
+        write_file(conf, text);
+        return std::vector<std::string>{"/usr/bin/tinyproxy", "-d", "-c", conf};
+    });
     return p;
 }
 
 std::unique_ptr<ProxyRun> danted() {
     auto p = std::make_unique<ProxyRun>();
-    write_file(p->dir.join("danted.conf"),
-               "logoutput: stderr\ninternal: 127.0.0.1 port = " + std::to_string(p->port) +
-                   "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n" +
-                   // Only a server started by root can switch users.
-                   std::string(::geteuid() == 0 ? "user.privileged: root\nuser.unprivileged: nobody\n" : "") +
-                   "client pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n"
-                   "socks pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n  command: connect\n}\n");
-    p->start({"/usr/sbin/danted", "-f", p->dir.join("danted.conf")});
+    const std::string conf = p->dir.join("danted.conf");
+    p->start("danted", [&](std::uint16_t port) {
+        write_file(conf, "logoutput: stderr\ninternal: 127.0.0.1 port = " + std::to_string(port) +
+                             "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n" +
+                             // Only a server started by root can switch users.
+                             std::string(::geteuid() == 0 ? "user.privileged: root\nuser.unprivileged: nobody\n" : "") +
+                             "client pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n"
+                             "socks pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n  command: connect\n}\n");
+        // Its own process-id file: the system's belongs to a packaged server.
+        return std::vector<std::string>{"/usr/sbin/danted", "-f", conf, "-p", p->dir.join("danted.pid")};
+    });
     return p;
 }
 
 std::unique_ptr<ProxyRun> microsocks() {
     auto p = std::make_unique<ProxyRun>();
-    p->start({"/usr/bin/microsocks", "-i", "127.0.0.1", "-p", std::to_string(p->port), "-u", "bob", "-P", "pw"});
+    p->start("microsocks", [](std::uint16_t port) {
+        return std::vector<std::string>{"/usr/bin/microsocks", "-i", "127.0.0.1", "-p", std::to_string(port),
+                                        "-u", "bob", "-P", "pw"};
+    });
     return p;
 }
 
@@ -142,6 +154,34 @@ TEST(Danted, Socks5) {
     TlsServer server(server_with(test_certificates().good));
     expect_success(run_play(Build::TestRoot, tls_url(server), {"--proxy", proxy->url("socks5")}), "https");
     expect_success(run_play(Build::TestRoot, tls_url(server), {"--proxy", proxy->url("socks4")}), "https socks4");
+}
+
+// Another program takes the chosen port before the proxy binds it: the
+// proxy cannot listen there, and is started again on another port.
+TEST(BackgroundProcess, StartsAgainWhenItsPortIsTaken) {
+    TempDir dir;
+    std::vector<std::uint16_t> ports;
+    int squatter = -1;
+    BackgroundProcess proxy(
+        [&](std::uint16_t port) {
+            ports.push_back(port);
+            if (ports.size() == 1) {
+                squatter = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_in addr{};
+                addr.sin_family = AF_INET;
+                addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                addr.sin_port = htons(port);
+                EXPECT_EQ(::bind(squatter, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+                EXPECT_EQ(::listen(squatter, 4), 0);
+            }
+            return std::vector<std::string>{"/usr/bin/microsocks", "-i", "127.0.0.1", "-p", std::to_string(port)};
+        },
+        dir.join("log"));
+    ::close(squatter);
+    ASSERT_TRUE(proxy.ready()) << read_file(dir.join("log"));
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_EQ(proxy.port(), ports[1]);
+    EXPECT_NE(ports[0], ports[1]);
 }
 
 TEST(Microsocks, Socks5WithUserAndPassword) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::filesystem::path kSuite = TOVARINE_SHARED_DIR "/conformance/json/test_parsing";
+const std::filesystem::path kSuite = TOVARINE_SOURCE_DIR "/tests/conformance/json/test_parsing";
 
 const std::set<std::string> kJsonTextMessages = {
     "EOF while parsing a value",
