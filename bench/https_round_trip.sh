@@ -26,7 +26,7 @@ openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout "$wo
 printf 'subjectAltName=DNS:localhost\nextendedKeyUsage=serverAuth\n' >"$work/leaf.ext"
 openssl x509 -req -in "$work/leaf.csr" -CA "$root/root.pem" -CAkey "$root/root.key" -set_serial 7 -days 2 \
   -extfile "$work/leaf.ext" -out "$work/leaf.pem" 2>/dev/null
-cat cli/src/rpc/roots/public_roots.pem "$root/root.pem" >"$work/bundle.pem"
+cat transport/roots/public_roots.pem "$root/root.pem" >"$work/bundle.pem"
 
 python3 bench/standin_tls_daemon.py "$work/leaf.pem" "$work/leaf.key" >"$work/port" 2>/dev/null </dev/null &
 daemon=$!

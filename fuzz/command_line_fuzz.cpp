@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/src/cli/command_line.hpp"
+#include "cli/command_line.hpp"
 #include "fuzz/fuzz_checks.hpp"
 
 namespace {

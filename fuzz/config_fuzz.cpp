@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/src/config/config_file.hpp"
+#include "config/config_file.hpp"
 #include "fuzz/fuzz_checks.hpp"
 
 namespace {

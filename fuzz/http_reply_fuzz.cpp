@@ -10,8 +10,8 @@
 #include <memory>
 #include <string_view>
 
-#include "cli/src/rpc/http_reply.hpp"
-#include "cli/src/rpc/http_stream.hpp"
+#include "transport/http_reply.hpp"
+#include "transport/http_stream.hpp"
 #include "fuzz/fuzz_checks.hpp"
 #include "support/text.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/src/rpc/http_url.hpp"
+#include "transport/http_url.hpp"
 #include "fuzz/fuzz_checks.hpp"
 
 namespace {

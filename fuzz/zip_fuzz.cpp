@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "cli/src/cli/zip_reader.hpp"
+#include "book/zip_reader.hpp"
 #include "fuzz/fuzz_checks.hpp"
 
 namespace {

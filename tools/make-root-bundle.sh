@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_bundle=${1:-/etc/ssl/certs/ca-certificates.crt}
-out=cli/src/rpc/roots/public_roots.pem
+out=transport/roots/public_roots.pem
 version=$(dpkg-query -W -f='${Version}' ca-certificates 2>/dev/null || echo unknown)
 count=$(grep -c -- '-----BEGIN CERTIFICATE-----' "$source_bundle")
 {

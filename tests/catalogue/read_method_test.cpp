@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "catalogue/subcommands.hpp"
-#include "cli/src/cli/command_line.hpp"
+#include "cli/command_line.hpp"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/src/cli/colour.hpp"
-#include "cli/src/cli/command_line.hpp"
-#include "cli/src/cli/parser.hpp"
-#include "cli/src/cli/run.hpp"
+#include "cli/colour.hpp"
+#include "cli/command_line.hpp"
+#include "cli/parser.hpp"
+#include "cli/run.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cli/src/config/actions.hpp"
-#include "cli/src/config/config_template.hpp"
-#include "cli/src/config/folders.hpp"
+#include "config/actions.hpp"
+#include "config/config_template.hpp"
+#include "config/folders.hpp"
 #include "harness/process.hpp"
 #include "platform/files.hpp"
 #include "user_home.hpp"

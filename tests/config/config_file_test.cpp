@@ -4,8 +4,8 @@
 
 #include <sys/stat.h>
 
-#include "cli/src/config/config_file.hpp"
-#include "cli/src/config/config_template.hpp"
+#include "config/config_file.hpp"
+#include "config/config_template.hpp"
 #include "platform/files.hpp"
 #include "user_home.hpp"
 

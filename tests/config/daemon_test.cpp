@@ -1,8 +1,8 @@
 // The daemon URL, the authorization and the HTTPS rule.
 #include <gtest/gtest.h>
 
-#include "cli/src/config/authorization.hpp"
-#include "cli/src/config/daemon_url.hpp"
+#include "config/authorization.hpp"
+#include "config/daemon_url.hpp"
 #include "harness/process.hpp"
 #include "platform/files.hpp"
 

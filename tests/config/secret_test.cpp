@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "cli/src/config/authorization.hpp"
-#include "cli/src/config/config.hpp"
-#include "cli/src/config/config_file.hpp"
-#include "cli/src/config/run_config.hpp"
+#include "config/authorization.hpp"
+#include "config/config.hpp"
+#include "config/config_file.hpp"
+#include "config/run_config.hpp"
 #include "harness/process.hpp"
 #include "platform/files.hpp"
 #include "support/secret.hpp"

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/src/config/config.hpp"
-#include "cli/src/config/config_file.hpp"
-#include "cli/src/config/config_template.hpp"
+#include "config/config.hpp"
+#include "config/config_file.hpp"
+#include "config/config_template.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <set>
 
-#include "cli/src/config/config_file.hpp"
+#include "config/config_file.hpp"
 #include "harness/process.hpp"
 #include "platform/files.hpp"
 #include "user_home.hpp"

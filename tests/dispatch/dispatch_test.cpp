@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "cli/src/rpc/dispatch.hpp"
+#include "cli/dispatch.hpp"
 #include "harness/daemon.hpp"
 #include "harness/process.hpp"
 #include "replies/result_types.hpp"

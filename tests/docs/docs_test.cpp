@@ -6,8 +6,8 @@
 #include <set>
 #include <thread>
 
-#include "cli/src/cli/docs.hpp"
-#include "cli/src/cli/zip_reader.hpp"
+#include "book/docs.hpp"
+#include "book/zip_reader.hpp"
 #include "docs/zip_fixtures.hpp"
 #include "platform/open_file.hpp"
 

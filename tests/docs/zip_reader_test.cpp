@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cli/src/cli/zip_reader.hpp"
+#include "book/zip_reader.hpp"
 #include "docs/zip_fixtures.hpp"
 
 namespace tov {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cli/src/rpc/debug_blocks.hpp"
+#include "cli/debug_blocks.hpp"
 #include "http/http_test_support.hpp"
 
 namespace tov::test {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/src/rpc/http_client.hpp"
+#include "transport/http_client.hpp"
 #include "harness/daemon.hpp"
 
 namespace tov::test {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cli/src/rpc/http_url.hpp"
+#include "transport/http_url.hpp"
 
 namespace tov::rpc {
 namespace {

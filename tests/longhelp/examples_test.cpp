@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "catalogue/long_help.hpp"
-#include "cli/src/cli/command_line.hpp"
+#include "cli/command_line.hpp"
 #include "doc_reading.hpp"
 #include "json_tree.hpp"
 #include "messages/request.hpp"

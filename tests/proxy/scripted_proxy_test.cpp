@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <regex>
 
-#include "cli/src/rpc/proxy_http.hpp"
-#include "cli/src/rpc/proxy_socks.hpp"
+#include "transport/proxy_http.hpp"
+#include "transport/proxy_socks.hpp"
 #include "harness/daemon.hpp"
 #include "harness/peers.hpp"
 #include "http/http_test_support.hpp"

@@ -5,8 +5,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
-#include "cli/src/rpc/root_store.hpp"
-#include "cli/src/rpc/tls_stream.hpp"
+#include "transport/root_store.hpp"
+#include "transport/tls_stream.hpp"
 #include "harness/peers.hpp"
 #include "http/http_test_support.hpp"
 

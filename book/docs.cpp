@@ -1,0 +1,35 @@
+#include "book/docs.hpp"
+
+#include "book/zip_reader.hpp"
+#include "config/folders.hpp"
+#include "platform/files.hpp"
+#include "platform/open_file.hpp"
+
+namespace tov::cli {
+
+Result<void> install_docs(std::span<const unsigned char> archive, const std::filesystem::path& folder) {
+    // Every run starts from nothing, so files the user added are gone too;
+    // a folder that is not there (or can't go) is no reason to stop here.
+    (void)platform::remove_tree(folder.string());
+
+    auto made = platform::create_folder_all(folder.string());
+    if (!made) return made;
+
+    auto zip = zip::Archive::open(archive);
+    if (!zip) return fail(std::move(zip).error());
+    return zip::extract_all(*zip, folder);
+}
+
+std::filesystem::path docs_start_document(const std::filesystem::path& folder) {
+    return folder / "docs" / "index.html";
+}
+
+Result<void> extract_and_open_docs() {
+    auto folder = config::fs_get_docs_folder();
+    if (!folder) return fail(std::move(folder).error());
+    auto installed = install_docs(embedded_docs_archive(), *folder);
+    if (!installed) return installed;
+    return platform::open_with_default_application(docs_start_document(*folder));
+}
+
+}  // namespace tov::cli

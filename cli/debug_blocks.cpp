@@ -1,0 +1,74 @@
+#include "cli/debug_blocks.hpp"
+
+#include <array>
+#include <cstdio>
+
+namespace tov::rpc {
+namespace {
+
+constexpr std::array kTitles = {
+#define TOV_X(name, text) std::string_view(text),
+    TOV_DEBUG_TITLES(TOV_X)
+#undef TOV_X
+};
+
+constexpr std::string_view kBannerRule = "=================================================> ";
+static_assert(kBannerRule.size() == 51);
+
+void append_escaped_controls(std::string& out, std::string_view s) {
+    for (char c : s) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && u != '\t') || u == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+}
+
+}  // namespace
+
+std::string banner(DebugTitle title) {
+    std::string out(kBannerRule);
+    out += kTitles[static_cast<std::size_t>(title)];
+    out += '\n';
+    return out;
+}
+
+std::string request_block(std::string_view pretty_request) {
+    std::string out = banner(DebugTitle::Request);
+    out += pretty_request;
+    out += "\n\n";
+    return out;
+}
+
+std::string response_info_block(const HttpReply& reply) {
+    std::string out = banner(DebugTitle::ResponseInfo);
+    out += "{\n";
+    for (const auto& name : http_header_names(reply)) {
+        auto value = http_get_header(reply.headers, name);
+        out += "  \"";
+        out += name;
+        out += "\": \"";
+        if (value) out += *value;
+        out += "\",\n";
+    }
+    out += "  \"status\": \"" + std::to_string(reply.status) + "\",\n";
+    out += "  \"status-text\": \"";
+    append_escaped_controls(out, http_status_text(reply));
+    out += "\",\n";
+    out += "  \"url\": \"" + reply.url + "\"\n";
+    out += "}\n\n";
+    return out;
+}
+
+std::string error_response_block(std::string_view reply_text) {
+    std::string out = banner(DebugTitle::ErrorResponse);
+    out += reply_text;
+    out += '\n';
+    return out;
+}
+
+}  // namespace tov::rpc

@@ -1,0 +1,45 @@
+// The debug blocks the dispatcher writes to standard error: a banner line
+// of 49 "=" characters, "> " and a title, then what the block shows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "transport/http_reply.hpp"
+
+namespace tov::rpc {
+
+#define TOV_DEBUG_TITLES(X)                       \
+    X(ConfigInfo, "Config Info")                  \
+    X(Config, "Config")                           \
+    X(Request, "Request")                         \
+    X(DryRun, "Aborting due to dry run")          \
+    X(ResponseInfo, "Response Info")              \
+    X(Response, "Response")                       \
+    X(ErrorResponse, "Error Response")
+
+enum class DebugTitle : std::uint8_t {
+#define TOV_X(name, text) name,
+    TOV_DEBUG_TITLES(TOV_X)
+#undef TOV_X
+};
+
+// The banner line with its line feed.
+std::string banner(DebugTitle title);
+
+// The banner, the indented request text and two line feeds.
+std::string request_block(std::string_view pretty_request);
+
+// The reply's headers (lower-cased names, first value of each name), its
+// status, reason phrase and URL, laid out like a JSON object, and an empty
+// line. The daemon's own texts are inserted unchanged, but for control
+// characters in the reason phrase, which are written as \u00XX so that a
+// reply cannot drive the terminal.
+std::string response_info_block(const HttpReply& reply);
+
+// The "Error Response" banner, the reply text exactly as read and a line
+// feed.
+std::string error_response_block(std::string_view reply_text);
+
+}  // namespace tov::rpc

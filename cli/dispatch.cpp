@@ -1,0 +1,174 @@
+#include "cli/dispatch.hpp"
+
+#include <memory>
+#include <variant>
+
+#include "config/daemon_url.hpp"
+#include "cli/debug_blocks.hpp"
+#include "cli/send_request.hpp"
+#include "messages/request.hpp"
+#include "platform/platform.hpp"
+#include "replies/result_types.hpp"
+#include "support/secret.hpp"
+
+namespace tov::rpc {
+namespace {
+
+// Stands for a credential in debug output; says nothing of its length.
+constexpr std::string_view kMasked = "********";
+
+constexpr std::string_view kErrorPrefix = "tovarine-cli error: ";
+
+std::string error_line(std::string_view text) {
+    std::string out(kErrorPrefix);
+    out += text;
+    out += '\n';
+    return out;
+}
+
+// The proxy text with the password between "user:" and "@" masked, found
+// the way the proxy syntax finds it.
+std::string masked_proxy_text(std::string_view text) {
+    std::size_t start = 0;
+    if (std::size_t sep = text.find("://"); sep != std::string_view::npos) start = sep + 3;
+    std::size_t at = text.rfind('@');
+    if (at == std::string_view::npos || at < start) return std::string(text);
+    std::size_t colon = text.find(':', start);
+    if (colon == std::string_view::npos || colon > at) return std::string(text);
+    std::string out(text.substr(0, colon + 1));
+    out += kMasked;
+    out += text.substr(at);
+    return out;
+}
+
+ProxySettings proxy_settings(const config::ParsedProxy& p) {
+    ProxySettings s;
+    switch (p.protocol) {
+        case config::ProxyProtocol::http: s.protocol = ProxyProtocol::Http; break;
+        case config::ProxyProtocol::socks4: s.protocol = ProxyProtocol::Socks4; break;
+        case config::ProxyProtocol::socks4a: s.protocol = ProxyProtocol::Socks4a; break;
+        case config::ProxyProtocol::socks5: s.protocol = ProxyProtocol::Socks5; break;
+    }
+    s.host = p.server;
+    s.port = p.port;
+    s.user = p.user;
+    s.password = p.password;
+    return s;
+}
+
+class StreamOutput final : public DispatchOutput {
+public:
+    void err(std::string_view text) override { platform::print_stderr(text); }
+    void out(std::string_view text) override { platform::print_stdout(text); }
+};
+
+}  // namespace
+
+std::string config_block(const config::Config& config) {
+    std::string out = "\n" + banner(DebugTitle::Config) + "{\n";
+    out += "  \"rarodozad\": ";
+    write_json_string(config::mask_url_password(config.rarodozad), out);
+    out += ",\n  \"timeout\": ";
+    if (config.timeout) {
+        out += "{\n    \"secs\": " + std::to_string(config.timeout->secs) + ",\n    \"nanos\": " +
+               std::to_string(config.timeout->nanos) + "\n  }";
+    } else {
+        out += "null";
+    }
+    out += ",\n  \"id\": ";
+    write_id(config.id, out);
+    out += ",\n  \"authorization\": ";
+    if (config.authorization) write_json_string(kMasked, out);
+    else out += "null";
+    out += ",\n  \"proxy\": ";
+    if (config.proxy) {
+        std::string shown = masked_proxy_text(config.proxy->string);
+        write_json_string(shown, out);
+        secure_wipe(shown);
+    } else {
+        out += "null";
+    }
+    out += ",\n  \"confirm_no_tls_auth\": ";
+    out += config.confirm_no_tls_auth ? "true" : "false";
+    out += "\n}\n\n";
+    return out;
+}
+
+int run_method_request(config::Config config, bool debug, bool dry_run, MethodCall method, DispatchOutput& output) {
+    if (debug) {
+        std::string block = config_block(config);
+        output.err(block);
+        secure_wipe(block);
+    }
+
+    // The agent and the prepared POST. From here on the header line is the
+    // only copy of the credential.
+    auto agent = std::make_shared<HttpAgent>();
+    if (config.timeout) agent->timeout = TimeLimit{config.timeout->secs, config.timeout->nanos};
+    if (config.proxy) {
+        agent->proxy = proxy_settings(config.proxy->proxy);
+        secure_wipe(config.proxy->string);
+        if (config.proxy->proxy.password) secure_wipe(*config.proxy->proxy.password);
+    }
+    PreparedRequest prepared = http_post(std::move(agent), config.rarodozad);
+    if (config.authorization) {
+        http_set_header(prepared, "authorization", config.authorization->view());
+        config.authorization->release();
+        config.authorization.reset();
+    }
+
+    // The row of the method: its own name, its own record (none for the
+    // methods without parameters) and its own reply reader.
+    const Method m = method.method;
+    Request request{m, std::holds_alternative<params::NoParams>(method.params) ? nullptr : &method.params,
+                    std::move(config.id)};
+
+    if (debug) {
+        auto pretty = write_request_pretty(request);
+        // A path that is not UTF-8 cannot be shown or sent: the run ends
+        // here, before any block of the request and before any connection.
+        if (!pretty) {
+            output.err(error_line(pretty.error().display()));
+            return 1;
+        }
+        output.err(request_block(pretty.value()));
+    }
+    if (dry_run) {
+        output.err(banner(DebugTitle::DryRun));
+        return 0;
+    }
+
+    auto sent = send_request(std::move(prepared), request);
+    if (!sent) {
+        output.err(error_line(sent.error().text));
+        return 1;
+    }
+    if (debug) output.err(response_info_block(sent.value()));
+
+    auto body = http_read_body_string(std::move(sent.value()));
+    if (!body) {
+        output.err(error_line(body.error().display()));
+        return 1;
+    }
+    std::string& text = body.value();
+    if (debug) output.err(banner(DebugTitle::Response));
+    auto checked = replies::read_reply(m, text);
+    if (!checked) {
+        if (debug) output.err(error_response_block(text));
+        output.err(error_line(checked.error().display()));
+        return 1;
+    }
+    // The daemon's own bytes, unchanged, and the line feed in one write
+    // from the buffer they were read into (it has room for the line feed).
+    text += '\n';
+    output.out(text);
+    return 0;
+}
+
+void dispatch_method_request(config::Config config, bool debug, bool dry_run, MethodCall method) {
+    StreamOutput output;
+    const int code = run_method_request(std::move(config), debug, dry_run, std::move(method), output);
+    platform::exit_process(code);
+}
+
+}  // namespace tov::rpc

@@ -1,0 +1,81 @@
+#include "cli/run.hpp"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/colour.hpp"
+#include "cli/early_actions.hpp"
+#include "config/run_config.hpp"
+#include "cli/dispatch.hpp"
+#include "platform/platform.hpp"
+#include "support/secret.hpp"
+
+namespace tov::cli {
+
+namespace {
+
+[[noreturn]] void finish(const Stop& stop) {
+    if (!stop.out.empty()) platform::print_stdout(stop.out);
+    if (!stop.err.empty()) platform::print_stderr(stop.err);
+    platform::exit_process(stop.code);
+}
+
+[[noreturn]] void fail_line(std::string_view message) {
+    platform::print_stderr("tovarine-cli error: " + std::string(message) + "\n");
+    platform::exit_process(1);
+}
+
+}  // namespace
+
+std::optional<config::ConfigBuilder> overrides_from(Cli& cli) {
+    if (!cli.rarodozad && !cli.timeout && !cli.proxy && !cli.id && !cli.authorization && !cli.confirm_no_tls_auth)
+        return std::nullopt;
+    config::ConfigBuilder b;
+    b.rarodozad = std::move(cli.rarodozad);
+    b.timeout = cli.timeout;
+    b.proxy = std::move(cli.proxy);
+    b.id = std::move(cli.id);
+    if (cli.authorization) {
+        b.authorization.emplace(*cli.authorization);
+        secure_wipe(*cli.authorization);
+        cli.authorization.reset();
+    }
+    if (cli.confirm_no_tls_auth) b.confirm_no_tls_auth = true;
+    return b;
+}
+
+Result<CommandLine, Stop> args_parse_command_line(int argc, char** argv) {
+    std::vector<std::string_view> words;
+    for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
+    const std::string program = platform::program_file_name(argc, argv);
+    auto cli = args_read_command_line(words, program, colour_for_stream);
+    if (!cli.ok()) return fail(std::move(cli).error());
+
+    if (auto action = pick_early_action(*cli)) return fail(Stop{run_early_action(*action), {}, {}});
+
+    CommandLine line;
+    line.debug = cli->debug || cli->dry_run;
+    line.dry_run = cli->dry_run;
+    line.method = std::move(cli->method);
+    line.overrides = overrides_from(*cli);
+    return line;
+}
+
+int run_main(int argc, char** argv) {
+    platform::init_process();
+    auto parsed = args_parse_command_line(argc, argv);
+    if (!parsed.ok()) finish(parsed.error());
+    CommandLine line = std::move(parsed).value();
+
+    // The file, the merge, the banner and the resolution with its notices.
+    auto config = config::load_and_resolve_config(std::move(line.overrides), line.debug);
+    if (!config.ok()) finish(Stop{config.error().exit_code, {}, config.error().text});
+
+    // Only now, so that a first run without a method still creates the file
+    // and a configuration error is reported before a missing method.
+    if (!line.method) fail_line("missing method");
+    rpc::dispatch_method_request(std::move(config).value(), line.debug, line.dry_run, std::move(*line.method));
+}
+
+}  // namespace tov::cli

@@ -1,0 +1,200 @@
+#include "config/config.hpp"
+
+#include <cmath>
+
+#include "config/authorization.hpp"
+#include "platform/platform.hpp"
+#include "support/text.hpp"
+
+namespace tov::config {
+
+RunFailure error_line(std::string_view message) {
+    std::string text = "tovarine-cli error: ";
+    text += message;
+    text += '\n';
+    return RunFailure{1, std::move(text)};
+}
+
+RunFailure internal_failure(const Error& error) {
+    return RunFailure{101, "tovarine-cli: internal failure: " + error.display() + "\n"};
+}
+
+void Notices::note(std::string_view text) const {
+    if (!debug_) return;
+    if (capture_) {
+        capture_->append(text);
+    } else {
+        platform::print_stderr(text);
+    }
+}
+
+ConfigBuilder make_default_config_builder() {
+    ConfigBuilder b;
+#define CONFIG_FIELD(name, type, kind, expected, fallback) b.name.emplace(defaults::name);
+#include "config/config_fields.def"
+    return b;
+}
+
+ConfigBuilder merge_config_builders(ConfigBuilder file, std::optional<ConfigBuilder> command_line) {
+    if (!command_line) return file;
+#define CONFIG_FIELD(name, type, kind, expected, fallback) \
+    if (command_line->name) file.name = std::move(command_line->name);
+#include "config/config_fields.def"
+    return file;
+}
+
+Id parse_id_text(std::string text) {
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    bool all_digits = !digits.empty();
+    for (char c : digits) all_digits = all_digits && c >= '0' && c <= '9';
+    if (all_digits) {
+        if (auto n = text::parse_u64(digits)) return Id::num(*n);
+    }
+    if (text == "null" || text == "Null" || text == "NULL") return Id::null();
+    return Id::str(std::move(text));
+}
+
+Result<ParsedProxy> parse_proxy(std::string_view text) {
+    Failure<Error> malformed = fail("Malformed proxy");
+    while (!text.empty() && text.back() == '/') text.remove_suffix(1);
+
+    struct Scheme {
+        std::string_view name;
+        ProxyProtocol protocol;
+    };
+    static constexpr Scheme kSchemes[] = {
+        {"http", ProxyProtocol::http},     {"socks4", ProxyProtocol::socks4}, {"socks4a", ProxyProtocol::socks4a},
+        {"socks", ProxyProtocol::socks5},  {"socks5", ProxyProtocol::socks5},
+    };
+    ParsedProxy out;
+    std::string_view rest = text;
+    if (std::size_t sep = text.find("://"); sep != std::string_view::npos) {
+        std::string_view name = text.substr(0, sep);
+        const Scheme* found = nullptr;
+        for (const Scheme& s : kSchemes) {
+            if (s.name == name) found = &s;
+        }
+        if (!found) return malformed;
+        out.protocol = found->protocol;
+        rest = text.substr(sep + 3);
+    }
+
+    std::string_view address = rest;
+    if (std::size_t at = rest.rfind('@'); at != std::string_view::npos) {
+        std::string_view credentials = rest.substr(0, at);
+        std::size_t colon = credentials.find(':');
+        if (colon == std::string_view::npos) return malformed;
+        out.user = std::string(credentials.substr(0, colon));
+        out.password = std::string(credentials.substr(colon + 1));
+        address = rest.substr(at + 1);
+    }
+
+    std::size_t colon = address.find(':');
+    out.server = std::string(address.substr(0, colon));
+    out.port = 8080;
+    if (colon != std::string_view::npos) {
+        std::string_view port = address.substr(colon + 1);
+        port = port.substr(0, port.find(':'));
+        if (auto n = text::parse_u32(port)) out.port = *n;
+    }
+    return out;
+}
+
+Duration duration_from_seconds(double seconds) {
+    // seconds = mantissa * 2^exponent exactly; the nanoseconds are then
+    // mantissa * 10^9 * 2^exponent, rounded once at the end.
+    int exponent = 0;
+    double fraction = std::frexp(seconds, &exponent);
+    auto mantissa = static_cast<unsigned __int128>(std::ldexp(fraction, 53));
+    exponent -= 53;
+    unsigned __int128 nanos = mantissa * 1'000'000'000u;
+    if (exponent >= 0) {
+        nanos <<= exponent;
+    } else {
+        int shift = -exponent;
+        if (shift >= 127) {
+            nanos = 0;  // far below half a nanosecond
+        } else {
+            unsigned __int128 one = 1;
+            unsigned __int128 rest = nanos & ((one << shift) - 1);
+            unsigned __int128 half = one << (shift - 1);
+            nanos >>= shift;
+            if (rest > half || (rest == half && (nanos & 1) != 0)) ++nanos;
+        }
+    }
+    return Duration{static_cast<std::uint64_t>(nanos / 1'000'000'000u),
+                    static_cast<std::uint32_t>(nanos % 1'000'000'000u)};
+}
+
+namespace {
+
+// The time limit, or nothing for none.
+Result<std::optional<Duration>, RunFailure> resolve_timeout(std::optional<double> timeout) {
+    if (!timeout) return std::optional<Duration>{};
+    double t = *timeout;
+    if (t < 0) return fail(error_line("[timeout] must not be negative: " + text::format_shortest(t)));
+    if (std::isnan(t)) return fail(error_line("[timeout] must be a number: " + text::format_shortest(t)));
+    if (t >= 0x1p64) {
+        return fail(error_line("[timeout] must be less than 18446744073709551616 seconds: " + text::format_shortest(t)));
+    }
+    if (t == 0) return std::optional<Duration>{};
+    return std::optional<Duration>{duration_from_seconds(t)};
+}
+
+void note_default(const Notices& notices, std::string_view key, std::string_view value) {
+    if (!notices.debug()) return;
+    std::string line = "missing config [";
+    line += key;
+    line += "], using default [";
+    line += value;
+    line += "]\n";
+    notices.note(line);
+}
+
+}  // namespace
+
+Result<Config, RunFailure> resolve_config(ConfigBuilder merged, const Notices& notices) {
+    std::optional<Id> id;
+    if (merged.id) id = parse_id_text(std::move(*merged.id));
+
+    auto timeout = resolve_timeout(merged.timeout);
+    if (!timeout) return fail(std::move(timeout).error());
+
+    std::optional<Proxy> proxy;
+    if (merged.proxy && !merged.proxy->empty()) {
+        auto parsed = parse_proxy(*merged.proxy);
+        if (!parsed) return fail(error_line("[proxy] error: " + parsed.error().message));
+        proxy = Proxy{std::move(*merged.proxy), std::move(*parsed)};
+    }
+
+    if (!merged.rarodozad) {
+        note_default(notices, "tovarined", defaults::rarodozad);
+        merged.rarodozad = std::string(defaults::rarodozad);
+    }
+    if (!timeout->has_value()) note_default(notices, "timeout", "None");
+    if (!merged.proxy) note_default(notices, "proxy", "None");
+    if (!id) {
+        id = Id::str(std::string(defaults::id));
+        note_default(notices, "id", write_id_debug(*id));
+    }
+    if (!merged.confirm_no_tls_auth) {
+        note_default(notices, "confirm_no_tls_auth", defaults::confirm_no_tls_auth ? "true" : "false");
+        merged.confirm_no_tls_auth = defaults::confirm_no_tls_auth;
+    }
+
+    auto checked = resolve_daemon_and_authorization(*merged.rarodozad, std::move(merged.authorization),
+                                                    *merged.confirm_no_tls_auth, notices);
+    if (!checked) return fail(std::move(checked).error());
+
+    Config config;
+    config.rarodozad = std::move(*merged.rarodozad);
+    config.timeout = timeout.value();
+    config.id = std::move(*id);
+    config.authorization = std::move(checked->authorization);
+    config.proxy = std::move(proxy);
+    config.confirm_no_tls_auth = checked->confirm_no_tls_auth;
+    return config;
+}
+
+}  // namespace tov::config

@@ -1,0 +1,112 @@
+// The configuration: what the file and the command line give (ConfigBuilder),
+// and what the request is sent with once every value is resolved and checked
+// (Config).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "messages/id.hpp"
+#include "support/result.hpp"
+#include "support/secret.hpp"
+
+namespace tov::config {
+
+// Every field optional: absent means "not given" here, so that command-line
+// values can be laid over file values field by field.
+struct ConfigBuilder {
+#define CONFIG_FIELD(name, type, kind, expected, fallback) std::optional<type> name;
+#include "config/config_fields.def"
+};
+
+// The built-in defaults, the values the template writes.
+namespace defaults {
+#define CONFIG_FIELD(name, type, kind, expected, fallback) inline constexpr auto name = fallback;
+#include "config/config_fields.def"
+}  // namespace defaults
+
+// The built-in defaults: every field present, with the template's values.
+ConfigBuilder make_default_config_builder();
+
+// Each field given on the command line replaces the file's; the others keep
+// the file's value, present or absent.
+ConfigBuilder merge_config_builders(ConfigBuilder file, std::optional<ConfigBuilder> command_line);
+
+// A time limit: whole seconds and the nanoseconds beyond them.
+struct Duration {
+    std::uint64_t secs = 0;
+    std::uint32_t nanos = 0;  // below 1,000,000,000
+    bool operator==(const Duration&) const = default;
+};
+
+enum class ProxyProtocol : std::uint8_t { http, socks4, socks4a, socks5 };
+
+struct ParsedProxy {
+    ProxyProtocol protocol = ProxyProtocol::http;
+    std::string server;  // may be empty
+    std::uint32_t port = 8080;
+    std::optional<std::string> user;
+    std::optional<std::string> password;
+    bool operator==(const ParsedProxy&) const = default;
+};
+
+struct Proxy {
+    std::string string;  // the text as configured
+    ParsedProxy proxy;
+};
+
+struct Config {
+    // The daemon URL exactly as configured (or the default); never rebuilt
+    // from the parts the checks look at.
+    std::string rarodozad;
+    std::optional<Duration> timeout;
+    Id id;
+    // The header value "Basic ..."; wiped when released.
+    std::optional<SecretString> authorization;
+    std::optional<Proxy> proxy;
+    bool confirm_no_tls_auth = false;
+};
+
+// How a run that cannot go on ends: the exact text for standard error and
+// the exit code (1 for a reported error, 101 for an internal failure).
+struct RunFailure {
+    int exit_code = 1;
+    std::string text;
+};
+// "tovarine-cli error: {message}\n", exit code 1.
+RunFailure error_line(std::string_view message);
+// An internal failure: the error's text on standard error, exit code 101.
+RunFailure internal_failure(const Error& error);
+
+// Where the resolution's debug notices go: standard error, or a text that a
+// test reads back. Nothing is written unless debug is on.
+class Notices {
+public:
+    explicit Notices(bool debug, std::string* capture = nullptr) : debug_(debug), capture_(capture) {}
+    bool debug() const { return debug_; }
+    void note(std::string_view text) const;
+
+private:
+    bool debug_;
+    std::string* capture_;
+};
+
+// Id text to Id: digits (one leading "+" allowed, leading zeros too) up to
+// 2^64 - 1 are a number; "null", "Null" and "NULL" are null; anything else
+// is the text itself.
+Id parse_id_text(std::string text);
+
+// The proxy syntax of the HTTP client; every failure is "Malformed proxy".
+Result<ParsedProxy> parse_proxy(std::string_view text);
+
+// Seconds to a time limit, exactly rounded to the nearest nanosecond (ties
+// to even). Only for 0 <= seconds < 2^64.
+Duration duration_from_seconds(double seconds);
+
+// Resolution and checks of the merged configuration, in their fixed order,
+// with the notices on the way. The failure is the error line to print.
+Result<Config, RunFailure> resolve_config(ConfigBuilder merged, const Notices& notices);
+
+}  // namespace tov::config

@@ -1,0 +1,94 @@
+// The byte streams the HTTP client talks over. A plain TCP connection is the
+// bottom layer; a proxy tunnel, a SOCKS handshake and TLS are layered over a
+// Stream of their own, so the request and reply code sees only this
+// interface. Every wait is bounded by an optional deadline through poll on
+// non-blocking sockets: the program needs no thread for its time limits.
+#pragma once
+
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "transport/transport_error.hpp"
+#include "support/result.hpp"
+
+namespace tov::rpc {
+
+using Clock = std::chrono::steady_clock;
+// No deadline: waits without limit.
+using Deadline = std::optional<Clock::time_point>;
+
+class Stream {
+public:
+    virtual ~Stream() = default;
+    // Reads at least one byte, at most n; 0 means the peer ended the stream.
+    // A deadline that has passed before the read gives "timed out reading
+    // response"; one that passes while waiting, the system's time-out error.
+    virtual Result<std::size_t, IoError> read_some(char* buf, std::size_t n, Deadline deadline) = 0;
+    // Writes every byte or fails.
+    virtual Result<void, IoError> write_all(std::string_view bytes, Deadline deadline) = 0;
+};
+
+class TcpStream final : public Stream {
+public:
+    explicit TcpStream(int fd) : fd_(fd) {}
+    ~TcpStream() override;
+    TcpStream(const TcpStream&) = delete;
+    TcpStream& operator=(const TcpStream&) = delete;
+
+    Result<std::size_t, IoError> read_some(char* buf, std::size_t n, Deadline deadline) override;
+    Result<void, IoError> write_all(std::string_view bytes, Deadline deadline) override;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// One resolved address, in the order the resolver gave it.
+struct SocketAddress {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+};
+
+struct ResolveFailure {
+    int gai_code = 0;
+    int saved_errno = 0;
+    std::string display() const { return resolver_error_text(gai_code, saved_errno); }
+};
+
+// Resolves host (an IPv6 address may stand in brackets) and port with the
+// system resolver.
+Result<std::vector<SocketAddress>, ResolveFailure> resolve_host(std::string_view host, std::uint16_t port);
+
+// One TCP connection attempt, bounded by `left`. Gives a connected
+// non-blocking socket with TCP no-delay on. Failures: "connection timed
+// out", "cannot set a 0 duration timeout" (nothing left) or the system
+// error of the attempt.
+Result<std::unique_ptr<TcpStream>, IoError> connect_address(const SocketAddress& addr, Clock::duration left);
+
+// A stream with a read buffer: the reply head is read line by line and the
+// body continues from the bytes that came with the head.
+class BufferedStream {
+public:
+    explicit BufferedStream(std::unique_ptr<Stream> stream) : stream_(std::move(stream)) {}
+
+    Stream& stream() { return *stream_; }
+    // Bytes read but not consumed.
+    std::string_view pending() const { return std::string_view(buf_).substr(pos_); }
+    void consume(std::size_t n) { pos_ += n; }
+    // Reads more bytes into the buffer; gives how many (0 at the end).
+    Result<std::size_t, IoError> fill(Deadline deadline);
+
+private:
+    std::unique_ptr<Stream> stream_;
+    std::string buf_;
+    std::size_t pos_ = 0;
+};
+
+}  // namespace tov::rpc
