@@ -5,7 +5,7 @@
 #include "platform/files.hpp"
 #include "platform/open_file.hpp"
 
-namespace tov::cli {
+namespace tov::book {
 
 Result<void> install_docs(std::span<const unsigned char> archive, const std::filesystem::path& folder) {
     // Every run starts from nothing, so files the user added are gone too;
@@ -32,4 +32,4 @@ Result<void> extract_and_open_docs() {
     return platform::open_with_default_application(docs_start_document(*folder));
 }
 
-}  // namespace tov::cli
+}  // namespace tov::book

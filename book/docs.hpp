@@ -7,7 +7,7 @@
 
 #include "support/result.hpp"
 
-namespace tov::cli {
+namespace tov::book {
 
 // The zip archive of the book, packed from docs/ at build time. Every entry
 // lies under "docs/"; the start document is "docs/index.html".
@@ -28,4 +28,4 @@ std::filesystem::path docs_start_document(const std::filesystem::path& folder);
 // the error's message (not its causes) and exit code 1.
 Result<void> extract_and_open_docs();
 
-}  // namespace tov::cli
+}  // namespace tov::book

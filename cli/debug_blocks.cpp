@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-namespace tov::rpc {
+namespace tov::cli {
 namespace {
 
 constexpr std::array kTitles = {
@@ -44,11 +44,11 @@ std::string request_block(std::string_view pretty_request) {
     return out;
 }
 
-std::string response_info_block(const HttpReply& reply) {
+std::string response_info_block(const transport::HttpReply& reply) {
     std::string out = banner(DebugTitle::ResponseInfo);
     out += "{\n";
-    for (const auto& name : http_header_names(reply)) {
-        auto value = http_get_header(reply.headers, name);
+    for (const auto& name : transport::http_header_names(reply)) {
+        auto value = transport::http_get_header(reply.headers, name);
         out += "  \"";
         out += name;
         out += "\": \"";
@@ -57,7 +57,7 @@ std::string response_info_block(const HttpReply& reply) {
     }
     out += "  \"status\": \"" + std::to_string(reply.status) + "\",\n";
     out += "  \"status-text\": \"";
-    append_escaped_controls(out, http_status_text(reply));
+    append_escaped_controls(out, transport::http_status_text(reply));
     out += "\",\n";
     out += "  \"url\": \"" + reply.url + "\"\n";
     out += "}\n\n";
@@ -71,4 +71,4 @@ std::string error_response_block(std::string_view reply_text) {
     return out;
 }
 
-}  // namespace tov::rpc
+}  // namespace tov::cli

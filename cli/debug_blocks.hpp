@@ -8,7 +8,7 @@
 
 #include "transport/http_reply.hpp"
 
-namespace tov::rpc {
+namespace tov::cli {
 
 #define TOV_DEBUG_TITLES(X)                       \
     X(ConfigInfo, "Config Info")                  \
@@ -36,10 +36,10 @@ std::string request_block(std::string_view pretty_request);
 // line. The daemon's own texts are inserted unchanged, but for control
 // characters in the reason phrase, which are written as \u00XX so that a
 // reply cannot drive the terminal.
-std::string response_info_block(const HttpReply& reply);
+std::string response_info_block(const transport::HttpReply& reply);
 
 // The "Error Response" banner, the reply text exactly as read and a line
 // feed.
 std::string error_response_block(std::string_view reply_text);
 
-}  // namespace tov::rpc
+}  // namespace tov::cli

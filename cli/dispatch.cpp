@@ -11,7 +11,7 @@
 #include "replies/result_types.hpp"
 #include "support/secret.hpp"
 
-namespace tov::rpc {
+namespace tov::cli {
 namespace {
 
 // Stands for a credential in debug output; says nothing of its length.
@@ -41,13 +41,13 @@ std::string masked_proxy_text(std::string_view text) {
     return out;
 }
 
-ProxySettings proxy_settings(const config::ParsedProxy& p) {
-    ProxySettings s;
+transport::ProxySettings proxy_settings(const config::ParsedProxy& p) {
+    transport::ProxySettings s;
     switch (p.protocol) {
-        case config::ProxyProtocol::http: s.protocol = ProxyProtocol::Http; break;
-        case config::ProxyProtocol::socks4: s.protocol = ProxyProtocol::Socks4; break;
-        case config::ProxyProtocol::socks4a: s.protocol = ProxyProtocol::Socks4a; break;
-        case config::ProxyProtocol::socks5: s.protocol = ProxyProtocol::Socks5; break;
+        case config::ProxyProtocol::http: s.protocol = transport::ProxyProtocol::Http; break;
+        case config::ProxyProtocol::socks4: s.protocol = transport::ProxyProtocol::Socks4; break;
+        case config::ProxyProtocol::socks4a: s.protocol = transport::ProxyProtocol::Socks4a; break;
+        case config::ProxyProtocol::socks5: s.protocol = transport::ProxyProtocol::Socks5; break;
     }
     s.host = p.server;
     s.port = p.port;
@@ -103,16 +103,16 @@ int run_method_request(config::Config config, bool debug, bool dry_run, MethodCa
 
     // The agent and the prepared POST. From here on the header line is the
     // only copy of the credential.
-    auto agent = std::make_shared<HttpAgent>();
-    if (config.timeout) agent->timeout = TimeLimit{config.timeout->secs, config.timeout->nanos};
+    auto agent = std::make_shared<transport::HttpAgent>();
+    if (config.timeout) agent->timeout = transport::TimeLimit{config.timeout->secs, config.timeout->nanos};
     if (config.proxy) {
         agent->proxy = proxy_settings(config.proxy->proxy);
         secure_wipe(config.proxy->string);
         if (config.proxy->proxy.password) secure_wipe(*config.proxy->proxy.password);
     }
-    PreparedRequest prepared = http_post(std::move(agent), config.rarodozad);
+    transport::PreparedRequest prepared = transport::http_post(std::move(agent), config.rarodozad);
     if (config.authorization) {
-        http_set_header(prepared, "authorization", config.authorization->view());
+        transport::http_set_header(prepared, "authorization", config.authorization->view());
         config.authorization->release();
         config.authorization.reset();
     }
@@ -145,7 +145,7 @@ int run_method_request(config::Config config, bool debug, bool dry_run, MethodCa
     }
     if (debug) output.err(response_info_block(sent.value()));
 
-    auto body = http_read_body_string(std::move(sent.value()));
+    auto body = transport::http_read_body_string(std::move(sent.value()));
     if (!body) {
         output.err(error_line(body.error().display()));
         return 1;
@@ -171,4 +171,4 @@ void dispatch_method_request(config::Config config, bool debug, bool dry_run, Me
     platform::exit_process(code);
 }
 
-}  // namespace tov::rpc
+}  // namespace tov::cli

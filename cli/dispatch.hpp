@@ -10,7 +10,7 @@
 #include "config/config.hpp"
 #include "messages/params.hpp"
 
-namespace tov::rpc {
+namespace tov::cli {
 
 // Where the dispatcher's texts go: the standard streams in the program, a
 // capture in tests.
@@ -33,4 +33,4 @@ int run_method_request(config::Config config, bool debug, bool dry_run, MethodCa
 // ends the process with its exit code.
 [[noreturn]] void dispatch_method_request(config::Config config, bool debug, bool dry_run, MethodCall method);
 
-}  // namespace tov::rpc
+}  // namespace tov::cli

@@ -13,7 +13,7 @@ namespace tov::cli {
 namespace {
 
 int run_docs_action() {
-    auto done = extract_and_open_docs();
+    auto done = book::extract_and_open_docs();
     if (done.ok()) return 0;
     // Only the outermost message: the causes stay with the error.
     platform::print_stderr("tovarine-cli error: Could not create docs: " + done.error().message + "\n");

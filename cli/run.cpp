@@ -75,7 +75,7 @@ int run_main(int argc, char** argv) {
     // Only now, so that a first run without a method still creates the file
     // and a configuration error is reported before a missing method.
     if (!line.method) fail_line("missing method");
-    rpc::dispatch_method_request(std::move(config).value(), line.debug, line.dry_run, std::move(*line.method));
+    cli::dispatch_method_request(std::move(config).value(), line.debug, line.dry_run, std::move(*line.method));
 }
 
 }  // namespace tov::cli

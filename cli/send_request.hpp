@@ -7,7 +7,7 @@
 #include "messages/request.hpp"
 #include "support/result.hpp"
 
-namespace tov::rpc {
+namespace tov::cli {
 
 // Why a request was not answered: the error line's text, either the
 // writer's (a path that is not UTF-8; nothing was sent) or the client's.
@@ -17,6 +17,6 @@ struct SendFailure {
 
 // Adds "Content-Type: application/json" unless the request has a header of
 // that name (any case), writes the request compactly and sends it.
-Result<HttpReply, SendFailure> send_request(PreparedRequest prepared, const Request& request);
+Result<transport::HttpReply, SendFailure> send_request(transport::PreparedRequest prepared, const Request& request);
 
-}  // namespace tov::rpc
+}  // namespace tov::cli

@@ -19,16 +19,16 @@ namespace {
 
 // A connection whose peer sent `bytes` and then closed, read `piece` bytes
 // at most at a time.
-class MemoryStream final : public tov::rpc::Stream {
+class MemoryStream final : public tov::transport::Stream {
 public:
     MemoryStream(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
-    tov::Result<std::size_t, tov::rpc::IoError> read_some(char* buf, std::size_t n, tov::rpc::Deadline) override {
+    tov::Result<std::size_t, tov::transport::IoError> read_some(char* buf, std::size_t n, tov::transport::Deadline) override {
         const std::size_t k = std::min({n, piece_, bytes_.size()});
         std::memcpy(buf, bytes_.data(), k);
         bytes_.remove_prefix(k);
         return k;
     }
-    tov::Result<void, tov::rpc::IoError> write_all(std::string_view, tov::rpc::Deadline) override { return {}; }
+    tov::Result<void, tov::transport::IoError> write_all(std::string_view, tov::transport::Deadline) override { return {}; }
 
 private:
     std::string_view bytes_;
@@ -41,19 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     const std::size_t piece = data[0] == 0 ? 65536 : data[0];
     const std::string_view sent(reinterpret_cast<const char*>(data + 1), size - 1);
-    auto connection = std::make_unique<tov::rpc::BufferedStream>(std::make_unique<MemoryStream>(sent, piece));
-    auto head = tov::rpc::read_reply_head(std::move(connection), std::nullopt);
+    auto connection = std::make_unique<tov::transport::BufferedStream>(std::make_unique<MemoryStream>(sent, piece));
+    auto head = tov::transport::read_reply_head(std::move(connection), std::nullopt);
     if (!head.ok()) return 0;
     // Three characters make the code, "+99" and "099" giving 99.
     fuzz::require(head.value().status <= 999, "a status code has at most three digits");
-    auto body = tov::rpc::http_read_body_string(std::move(head).value());
+    auto body = tov::transport::http_read_body_string(std::move(head).value());
     if (!body.ok()) {
         fuzz::require(!body.error().display().empty(), "a failed body read says why");
         return 0;
     }
     // The limit counts the bytes received; each byte that is no UTF-8 comes
     // out as a three-byte replacement character.
-    fuzz::require(body.value().size() <= 3 * tov::rpc::kMaxBodyBytes, "a body stays within the size limit");
+    fuzz::require(body.value().size() <= 3 * tov::transport::kMaxBodyBytes, "a body stays within the size limit");
     fuzz::require(tov::text::validate_utf8(body.value()).ok(), "a body is UTF-8");
     return 0;
 }

@@ -12,13 +12,13 @@
 
 namespace {
 
-void check(const tov::rpc::Url& url) {
+void check(const tov::transport::Url& url) {
     const std::string text = url.serialize();
-    auto again = tov::rpc::parse_url(text);
+    auto again = tov::transport::parse_url(text);
     fuzz::require(again.ok(), "a serialised URL parses");
     fuzz::require(again.value().serialize() == text, "a serialised URL parses back to itself");
     if (url.password.empty()) return;
-    auto shown = tov::rpc::parse_url(url.serialize_for_display());
+    auto shown = tov::transport::parse_url(url.serialize_for_display());
     fuzz::require(shown.ok() && shown.value().password == "****", "the display form masks the password");
 }
 
@@ -26,8 +26,8 @@ void check(const tov::rpc::Url& url) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    if (auto url = tov::rpc::parse_url(input); url.ok()) check(url.value());
-    static const tov::rpc::Url base = tov::rpc::parse_url("http://user:pw@example.com:8080/a/b/c?q=1#f").value();
-    if (auto url = tov::rpc::parse_url(input, &base); url.ok()) check(url.value());
+    if (auto url = tov::transport::parse_url(input); url.ok()) check(url.value());
+    static const tov::transport::Url base = tov::transport::parse_url("http://user:pw@example.com:8080/a/b/c?q=1#f").value();
+    if (auto url = tov::transport::parse_url(input, &base); url.ok()) check(url.value());
     return 0;
 }

@@ -75,11 +75,11 @@ std::string generated_source(const fs::path& archive, const std::string& bytes) 
     src += "    \".popsection\\n\");\n\n";
     src += "extern \"C\" const unsigned char tov_docs_archive_begin[];\n";
     src += "extern \"C\" const unsigned char tov_docs_archive_end[];\n\n";
-    src += "namespace tov::cli {\n\n";
+    src += "namespace tov::book {\n\n";
     src += "std::span<const unsigned char> embedded_docs_archive() {\n";
     src += "    return {tov_docs_archive_begin, tov_docs_archive_end};\n";
     src += "}\n\n";
-    src += "}  // namespace tov::cli\n";
+    src += "}  // namespace tov::book\n";
     return src;
 }
 

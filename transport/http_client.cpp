@@ -10,7 +10,7 @@
 #include "transport/tls_stream.hpp"
 #include "support/text.hpp"
 
-namespace tov::rpc {
+namespace tov::transport {
 namespace {
 
 TransportError transport(const std::string* url, ErrorKind kind, std::optional<std::string> message,
@@ -331,4 +331,4 @@ Result<HttpReply, HttpError> http_send(PreparedRequest request, std::string_view
     }
 }
 
-}  // namespace tov::rpc
+}  // namespace tov::transport

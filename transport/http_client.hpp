@@ -16,7 +16,7 @@
 #include "support/result.hpp"
 #include "support/secret.hpp"
 
-namespace tov::rpc {
+namespace tov::transport {
 
 inline constexpr std::string_view kUserAgent = "tovarine-cli/v1.0.0";
 // Redirect replies in a row that end a send: at most four are followed.
@@ -92,4 +92,4 @@ struct HttpError {
 Result<HttpReply, HttpError> http_send(PreparedRequest request, std::string_view body);
 
 
-}  // namespace tov::rpc
+}  // namespace tov::transport

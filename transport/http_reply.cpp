@@ -7,7 +7,7 @@
 
 #include "support/text.hpp"
 
-namespace tov::rpc {
+namespace tov::transport {
 namespace {
 
 // Length of a Unicode White_Space character at the start (or end) of s, 0
@@ -493,4 +493,4 @@ Result<std::string, IoError> http_read_body_string(HttpReply reply) {
     return text::utf8_lossy(bytes);
 }
 
-}  // namespace tov::rpc
+}  // namespace tov::transport

@@ -13,7 +13,7 @@
 #include "transport/transport_error.hpp"
 #include "support/result.hpp"
 
-namespace tov::rpc {
+namespace tov::transport {
 
 // Longest head line, line feed included, and most header lines kept.
 inline constexpr std::size_t kMaxHeadLine = 102400;
@@ -78,4 +78,4 @@ Result<std::string, IoError> http_read_body_string(HttpReply reply);
 // URL; the send adds it.
 Result<HttpReply, TransportError> read_reply_head(std::unique_ptr<BufferedStream> connection, Deadline deadline);
 
-}  // namespace tov::rpc
+}  // namespace tov::transport

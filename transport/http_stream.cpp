@@ -11,7 +11,7 @@
 #include <climits>
 #include <cstring>
 
-namespace tov::rpc {
+namespace tov::transport {
 namespace {
 
 // Milliseconds for poll, rounded up so that a wait never ends early.
@@ -143,4 +143,4 @@ Result<std::size_t, IoError> BufferedStream::fill(Deadline deadline) {
     return r;
 }
 
-}  // namespace tov::rpc
+}  // namespace tov::transport

@@ -18,7 +18,7 @@
 #include "transport/transport_error.hpp"
 #include "support/result.hpp"
 
-namespace tov::rpc {
+namespace tov::transport {
 
 using Clock = std::chrono::steady_clock;
 // No deadline: waits without limit.
@@ -91,4 +91,4 @@ private:
     std::size_t pos_ = 0;
 };
 
-}  // namespace tov::rpc
+}  // namespace tov::transport

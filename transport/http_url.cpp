@@ -5,7 +5,7 @@
 
 #include "support/text.hpp"
 
-namespace tov::rpc {
+namespace tov::transport {
 namespace {
 
 struct SchemePort {
@@ -810,4 +810,4 @@ Result<Url, UrlError> parse_url(std::string_view raw, const Url* base) {
     return url;
 }
 
-}  // namespace tov::rpc
+}  // namespace tov::transport

@@ -13,7 +13,7 @@
 
 #include "support/result.hpp"
 
-namespace tov::rpc {
+namespace tov::transport {
 
 // Why a URL did not parse: the name goes into a "Bad URL" message, the text
 // becomes its source.
@@ -82,4 +82,4 @@ Result<Url, UrlError> parse_url(std::string_view input, const Url* base = nullpt
 // The default port of a special scheme, if it has one.
 std::optional<std::uint16_t> default_port(std::string_view scheme);
 
-}  // namespace tov::rpc
+}  // namespace tov::transport

@@ -4,7 +4,7 @@
 
 #include "support/text.hpp"
 
-namespace tov::rpc {
+namespace tov::transport {
 namespace {
 
 // A stream that first gives back bytes read past the tunnel reply head.
@@ -117,4 +117,4 @@ Result<std::unique_ptr<Stream>, TransportError> open_connect_tunnel(std::unique_
     return std::unique_ptr<Stream>(std::make_unique<PrefixedStream>(got.substr(end), std::move(stream)));
 }
 
-}  // namespace tov::rpc
+}  // namespace tov::transport

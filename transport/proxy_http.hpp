@@ -11,7 +11,7 @@
 #include "transport/http_stream.hpp"
 #include "support/result.hpp"
 
-namespace tov::rpc {
+namespace tov::transport {
 
 // The longest tunnel reply head the client reads.
 inline constexpr std::size_t kTunnelHeadLimit = 102'400;
@@ -38,4 +38,4 @@ Result<std::unique_ptr<Stream>, TransportError> open_connect_tunnel(std::unique_
                                                                     std::uint16_t port, Deadline deadline,
                                                                     const std::string& request_url);
 
-}  // namespace tov::rpc
+}  // namespace tov::transport

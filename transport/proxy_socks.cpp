@@ -7,7 +7,7 @@
 #include <cstring>
 #include <span>
 
-namespace tov::rpc {
+namespace tov::transport {
 namespace {
 
 // Reply codes of a SOCKS4 proxy (90 grants the request).
@@ -274,4 +274,4 @@ Result<std::unique_ptr<TcpStream>, IoError> socks_connect(const SocketAddress& p
     return stream;
 }
 
-}  // namespace tov::rpc
+}  // namespace tov::transport

@@ -15,7 +15,7 @@
 #include "transport/http_stream.hpp"
 #include "support/result.hpp"
 
-namespace tov::rpc {
+namespace tov::transport {
 
 // The handshake bytes that ask a proxy for a target, for tests and the
 // handshake alike. SOCKS4 takes an IPv4 address; SOCKS4A also a name.
@@ -30,4 +30,4 @@ Result<std::unique_ptr<TcpStream>, IoError> socks_connect(const SocketAddress& p
                                                           const ProxySettings& proxy, std::string_view target_host,
                                                           std::uint16_t target_port);
 
-}  // namespace tov::rpc
+}  // namespace tov::transport

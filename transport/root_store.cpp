@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace tov::rpc::roots {
+namespace tov::transport::roots {
 
 std::size_t add_issuer_candidates(X509_STORE* store, X509* cert) {
     // Which roots are in the store already. The program has one store for
@@ -43,4 +43,4 @@ std::size_t add_issuer_candidates(X509_STORE* store, X509* cert) {
     return decoded;
 }
 
-}  // namespace tov::rpc::roots
+}  // namespace tov::transport::roots

@@ -13,7 +13,7 @@
 typedef struct x509_store_st X509_STORE;
 typedef struct x509_st X509;
 
-namespace tov::rpc::roots {
+namespace tov::transport::roots {
 
 struct RootEntry {
     // The hash that OpenSSL gives the canonical form of the subject name.
@@ -35,4 +35,4 @@ inline std::span<const RootEntry> root_index() { return {kRootIndex, kRootCount}
 // how many roots were decoded by this call.
 std::size_t add_issuer_candidates(X509_STORE* store, X509* cert);
 
-}  // namespace tov::rpc::roots
+}  // namespace tov::transport::roots

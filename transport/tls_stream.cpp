@@ -10,7 +10,7 @@
 
 #include "transport/root_store.hpp"
 
-namespace tov::rpc {
+namespace tov::transport {
 namespace {
 
 // The client's offer, in order of preference.
@@ -385,4 +385,4 @@ Result<std::unique_ptr<Stream>, TransportError> start_tls(std::unique_ptr<Stream
     return std::unique_ptr<Stream>(std::move(stream));
 }
 
-}  // namespace tov::rpc
+}  // namespace tov::transport

@@ -14,7 +14,7 @@
 #include "transport/transport_error.hpp"
 #include "support/result.hpp"
 
-namespace tov::rpc {
+namespace tov::transport {
 
 // Runs the handshake over `inner`, naming `host` (the URL's host; an IPv6
 // address may stand in brackets) as the server. The failures carry
@@ -36,4 +36,4 @@ std::string_view certificate_problem_name(long verify_result);
 // "Unknown(N)".
 std::string tls_alert_name(int alert);
 
-}  // namespace tov::rpc
+}  // namespace tov::transport

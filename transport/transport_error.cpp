@@ -4,7 +4,7 @@
 
 #include "platform/platform.hpp"
 
-namespace tov::rpc {
+namespace tov::transport {
 
 std::string IoError::display() const {
     switch (form) {
@@ -44,4 +44,4 @@ std::string resolver_error_text(int gai_code, int saved_errno) {
     return out;
 }
 
-}  // namespace tov::rpc
+}  // namespace tov::transport

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tov::rpc {
+namespace tov::transport {
 
 // The kinds of transport failure, in the client's order, with their texts.
 // Some never arise here (the HTTPS-only option is off, the proxy is checked
@@ -79,4 +79,4 @@ struct TransportError {
 // The text of a resolver failure, in the system-error form.
 std::string resolver_error_text(int gai_code, int saved_errno);
 
-}  // namespace tov::rpc
+}  // namespace tov::transport

@@ -12,7 +12,7 @@
 namespace tov::test {
 namespace {
 
-struct Capture final : rpc::DispatchOutput {
+struct Capture final : cli::DispatchOutput {
     std::string err_text, out_text;
     void err(std::string_view t) override { err_text += t; }
     void out(std::string_view t) override { out_text += t; }
@@ -36,7 +36,7 @@ struct Run {
 
 Run run(config::Config c, MethodCall call, bool debug = false, bool dry_run = false) {
     Capture cap;
-    int code = rpc::run_method_request(std::move(c), debug || dry_run, dry_run, std::move(call), cap);
+    int code = cli::run_method_request(std::move(c), debug || dry_run, dry_run, std::move(call), cap);
     return {code, cap.err_text, cap.out_text};
 }
 
@@ -83,7 +83,7 @@ TEST(ConfigBlock, Forms) {
     for (const auto& c : cases) {
         config::Config cfg = make_config("http://127.0.0.1:18425");
         c.set(cfg);
-        EXPECT_EQ(rpc::config_block(cfg), c.block);
+        EXPECT_EQ(cli::config_block(cfg), c.block);
     }
 }
 
@@ -93,7 +93,7 @@ TEST(ConfigBlock, Forms) {
 TEST(ConfigBlock, TextEscapes) {
     config::Config cfg = make_config("http://127.0.0.1:18425");
     cfg.id = Id::str("\b\t\n\f\r\x1f\x7f\"\\/caf\xC3\xA9");
-    const std::string block = rpc::config_block(cfg);
+    const std::string block = cli::config_block(cfg);
     EXPECT_NE(block.find("\n  \"id\": \"\\b\\t\\n\\f\\r\\u001f\x7f\\\"\\\\/caf\xC3\xA9\",\n"), std::string::npos)
         << block;
 }
@@ -188,7 +188,7 @@ TEST(Dispatch, DryRunBlocksByteForByte) {
 TEST(Dispatch, FlagsActEachByItself) {
     StandInDaemon d;
     Capture cap;
-    EXPECT_EQ(rpc::run_method_request(make_config(d.url()), false, true, no_params(Method::state_audio), cap), 0);
+    EXPECT_EQ(cli::run_method_request(make_config(d.url()), false, true, no_params(Method::state_audio), cap), 0);
     EXPECT_EQ(cap.err_text, "=================================================> Aborting due to dry run\n");
     EXPECT_EQ(cap.out_text, "");
     EXPECT_EQ(d.connections(), 0u);

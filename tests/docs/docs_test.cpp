@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 // ---- the built-in archive --------------------------------------------------
 
 TEST(EmbeddedDocs, HoldsTheWholeBookUnderDocs) {
-    auto archive = zip::Archive::open(cli::embedded_docs_archive());
+    auto archive = zip::Archive::open(book::embedded_docs_archive());
     ASSERT_TRUE(archive.ok()) << archive.error().message;
     const auto& entries = archive->entries();
     EXPECT_EQ(entries.size(), 55u);
@@ -54,7 +54,7 @@ TEST(EmbeddedDocs, HoldsTheWholeBookUnderDocs) {
 }
 
 TEST(EmbeddedDocs, IsSortedByName) {
-    auto archive = zip::Archive::open(cli::embedded_docs_archive());
+    auto archive = zip::Archive::open(book::embedded_docs_archive());
     ASSERT_TRUE(archive.ok());
     const auto& entries = archive->entries();
     for (std::size_t i = 1; i < entries.size(); ++i) EXPECT_LT(entries[i - 1].name, entries[i].name);
@@ -63,7 +63,7 @@ TEST(EmbeddedDocs, IsSortedByName) {
 // The archive is the same on every build: one date and time for every
 // entry, in the central directory and in the local headers alike.
 TEST(EmbeddedDocs, CarriesOneFixedDate) {
-    const auto bytes = cli::embedded_docs_archive();
+    const auto bytes = book::embedded_docs_archive();
     auto u16 = [&](std::size_t at) { return static_cast<unsigned>(bytes[at] | (bytes[at + 1] << 8)); };
     auto u32 = [&](std::size_t at) { return u16(at) | (u16(at + 2) << 16); };
     ASSERT_GE(bytes.size(), 22u);
@@ -88,7 +88,7 @@ TEST(EmbeddedDocs, CarriesOneFixedDate) {
 // The book is read offline: no page, style sheet or script may reach out.
 TEST(EmbeddedDocs, NamesNoRemoteResource) {
     TempFolder tmp;
-    ASSERT_TRUE(cli::install_docs(cli::embedded_docs_archive(), tmp.path()).ok());
+    ASSERT_TRUE(book::install_docs(book::embedded_docs_archive(), tmp.path()).ok());
     for (const auto& e : fs::recursive_directory_iterator(tmp.path())) {
         const auto ext = e.path().extension();
         if (ext != ".html" && ext != ".css" && ext != ".js") continue;
@@ -105,25 +105,25 @@ TEST(EmbeddedDocs, NamesNoRemoteResource) {
 TEST(InstallDocs, ExtractsAllEntriesIntoAFolderItCreates) {
     TempFolder tmp;
     const auto folder = tmp.path() / "data" / "cli" / "docs";
-    auto r = cli::install_docs(cli::embedded_docs_archive(), folder);
+    auto r = book::install_docs(book::embedded_docs_archive(), folder);
     ASSERT_TRUE(r.ok()) << r.error().message;
     const auto tree = tree_of(folder);
     EXPECT_EQ(tree.size(), 55u);
     EXPECT_EQ(tree.front(), "docs/");
-    EXPECT_TRUE(fs::is_regular_file(cli::docs_start_document(folder)));
-    EXPECT_EQ(cli::docs_start_document(folder), folder / "docs" / "index.html");
+    EXPECT_TRUE(fs::is_regular_file(book::docs_start_document(folder)));
+    EXPECT_EQ(book::docs_start_document(folder), folder / "docs" / "index.html");
     EXPECT_NE(read_file(folder / "docs" / "index.html").find("<!DOCTYPE html>"), std::string::npos);
 }
 
 TEST(InstallDocs, SecondRunRemovesWhatTheUserAdded) {
     TempFolder tmp;
     const auto folder = tmp.path() / "docs-folder";
-    ASSERT_TRUE(cli::install_docs(cli::embedded_docs_archive(), folder).ok());
+    ASSERT_TRUE(book::install_docs(book::embedded_docs_archive(), folder).ok());
     const auto first = tree_of(folder);
     std::ofstream(folder / "notes.txt") << "mine";
     fs::create_directories(folder / "docs" / "extra");
     std::ofstream(folder / "docs" / "index.html") << "changed";
-    ASSERT_TRUE(cli::install_docs(cli::embedded_docs_archive(), folder).ok());
+    ASSERT_TRUE(book::install_docs(book::embedded_docs_archive(), folder).ok());
     EXPECT_EQ(tree_of(folder), first);
     EXPECT_NE(read_file(folder / "docs" / "index.html"), "changed");
 }
@@ -131,7 +131,7 @@ TEST(InstallDocs, SecondRunRemovesWhatTheUserAdded) {
 TEST(InstallDocs, ReportsAFolderThatCannotBeCreated) {
     TempFolder tmp;
     std::ofstream(tmp.path() / "file") << "x";
-    auto r = cli::install_docs(cli::embedded_docs_archive(), tmp.path() / "file" / "docs");
+    auto r = book::install_docs(book::embedded_docs_archive(), tmp.path() / "file" / "docs");
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().message, "File exists (os error 17)");
 }
@@ -139,7 +139,7 @@ TEST(InstallDocs, ReportsAFolderThatCannotBeCreated) {
 TEST(InstallDocs, ReportsTheArchiveError) {
     TempFolder tmp;
     const std::string broken = "not a zip archive at all, too long to be an end record";
-    auto r = cli::install_docs(bytes_of(broken), tmp.path() / "docs");
+    auto r = book::install_docs(bytes_of(broken), tmp.path() / "docs");
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().message, "invalid Zip archive: Could not find central directory end");
     EXPECT_TRUE(fs::is_directory(tmp.path() / "docs"));

@@ -117,22 +117,22 @@ TEST(ReplyBody, SizeLimit) {
 
 TEST(ReplyBody, DeadlinePassedBeforeTheRead) {
     StandInDaemon d({{Step::read_request(), Step::send("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n"), Step::hang()}});
-    auto r = post(d.url(), "{}", make_agent(rpc::TimeLimit{0, 150'000'000}));
+    auto r = post(d.url(), "{}", make_agent(transport::TimeLimit{0, 150'000'000}));
     ASSERT_TRUE(r) << r.error().display();
     // Waits for the reply's own deadline to pass, however long the send took.
     ASSERT_TRUE(r.value().deadline.has_value());
     const auto deadline = *r.value().deadline;
-    while (rpc::Clock::now() <= deadline) std::this_thread::sleep_until(deadline + 1ms);
-    auto body = rpc::http_read_body_string(std::move(r.value()));
+    while (transport::Clock::now() <= deadline) std::this_thread::sleep_until(deadline + 1ms);
+    auto body = transport::http_read_body_string(std::move(r.value()));
     ASSERT_FALSE(body);
     EXPECT_EQ(body.error().display(), "timed out reading response");
 }
 
 TEST(ReplyBody, DeadlinePassesWhileReading) {
     StandInDaemon d({{Step::read_request(), Step::send("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\npart"), Step::hang()}});
-    auto r = post(d.url(), "{}", make_agent(rpc::TimeLimit{0, 200'000'000}));
+    auto r = post(d.url(), "{}", make_agent(transport::TimeLimit{0, 200'000'000}));
     ASSERT_TRUE(r) << r.error().display();
-    auto body = rpc::http_read_body_string(std::move(r.value()));
+    auto body = transport::http_read_body_string(std::move(r.value()));
     ASSERT_FALSE(body);
     EXPECT_EQ(body.error().display(), "Connection timed out (os error 110)");
 }
@@ -141,7 +141,7 @@ TEST(ReplyBody, ResetWhileReading) {
     StandInDaemon d({{Step::read_request(), Step::send("HTTP/1.1 200 OK\r\n\r\npart"), Step::wait(50ms), Step::reset()}});
     auto r = post(d.url());
     ASSERT_TRUE(r) << r.error().display();
-    auto body = rpc::http_read_body_string(std::move(r.value()));
+    auto body = transport::http_read_body_string(std::move(r.value()));
     ASSERT_FALSE(body);
     EXPECT_EQ(body.error().display(), "Connection reset by peer (os error 104)");
 }

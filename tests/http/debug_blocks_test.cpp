@@ -7,17 +7,17 @@ namespace tov::test {
 namespace {
 
 TEST(DebugBlocks, Banners) {
-    EXPECT_EQ(rpc::banner(rpc::DebugTitle::Response), "=================================================> Response\n");
-    EXPECT_EQ(rpc::banner(rpc::DebugTitle::Response).size(), 60u);
-    EXPECT_EQ(rpc::banner(rpc::DebugTitle::ErrorResponse).size(), 66u);
-    EXPECT_EQ(rpc::banner(rpc::DebugTitle::DryRun),
+    EXPECT_EQ(cli::banner(cli::DebugTitle::Response), "=================================================> Response\n");
+    EXPECT_EQ(cli::banner(cli::DebugTitle::Response).size(), 60u);
+    EXPECT_EQ(cli::banner(cli::DebugTitle::ErrorResponse).size(), 66u);
+    EXPECT_EQ(cli::banner(cli::DebugTitle::DryRun),
               "=================================================> Aborting due to dry run\n");
-    EXPECT_EQ(rpc::error_response_block("<html>"),
+    EXPECT_EQ(cli::error_response_block("<html>"),
               "=================================================> Error Response\n<html>\n");
 }
 
 TEST(DebugBlocks, RequestBlock) {
-    EXPECT_EQ(rpc::request_block("{\n  \"jsonrpc\": \"2.0\",\n  \"method\": \"state_audio\",\n  \"id\": \"tovarine-cli\"\n}"),
+    EXPECT_EQ(cli::request_block("{\n  \"jsonrpc\": \"2.0\",\n  \"method\": \"state_audio\",\n  \"id\": \"tovarine-cli\"\n}"),
               "=================================================> Request\n"
               "{\n"
               "  \"jsonrpc\": \"2.0\",\n"
@@ -31,7 +31,7 @@ std::string info_for(std::string raw_head) {
     StandInDaemon d({reply_with(std::move(raw_head))});
     auto r = post(d.url());
     if (!r) return r.error().display();
-    std::string block = rpc::response_info_block(r.value());
+    std::string block = cli::response_info_block(r.value());
     const std::string url = d.url() + "/";
     for (std::size_t p; (p = block.find(url)) != std::string::npos;) block.replace(p, url.size(), "{url}");
     return block;
@@ -92,7 +92,7 @@ TEST(DebugBlocks, ResponseInfoAfterARedirect) {
     d.add(reply_with("HTTP/1.1 200 Fine\r\nX-Last: 2\r\n\r\n"));
     auto r = post(d.url());
     ASSERT_TRUE(r) << r.error().display();
-    EXPECT_EQ(rpc::response_info_block(r.value()),
+    EXPECT_EQ(cli::response_info_block(r.value()),
               "=================================================> Response Info\n"
               "{\n"
               "  \"x-last\": \"2\",\n"

@@ -10,7 +10,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // The text of a send that one scripted connection answers.
-std::string failure_for(ConnectionScript script, std::shared_ptr<rpc::HttpAgent> agent = make_agent()) {
+std::string failure_for(ConnectionScript script, std::shared_ptr<transport::HttpAgent> agent = make_agent()) {
     StandInDaemon d({std::move(script)});
     std::string text = send_error(d.url(), std::move(agent));
     // {url} stands for the daemon's serialised URL.
@@ -99,7 +99,7 @@ TEST(SendFailure, ResetWhileWritingTheRequest) {
 }
 
 TEST(SendFailure, TimeLimitWhileWaitingForTheHead) {
-    auto agent = make_agent(rpc::TimeLimit{0, 200'000'000});
+    auto agent = make_agent(transport::TimeLimit{0, 200'000'000});
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(failure_for({Step::read_request(), Step::hang()}, agent),
               "{url}: Network Error: Network Error: Error encountered in the status line: "
@@ -146,7 +146,7 @@ TEST(SendFailure, UnknownHostName) {
 
 TEST(SendFailure, ConnectionSetUpLimit) {
     SilentListener silent;
-    auto agent = make_agent(rpc::TimeLimit{0, 100'000'000});
+    auto agent = make_agent(transport::TimeLimit{0, 100'000'000});
     agent->connect_limit = 300ms;  // stands for the 30 seconds
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(send_error(silent.url(), agent), silent.url() + "/: Connection Failed: Connect error: connection timed out");
@@ -158,7 +158,7 @@ TEST(SendFailure, FoundBeforeAnyConnection) {
     struct Case {
         std::string url;
         std::vector<std::pair<std::string, std::string>> headers;
-        std::optional<rpc::TimeLimit> timeout;
+        std::optional<transport::TimeLimit> timeout;
         std::string_view text;
     };
     const Case cases[] = {
@@ -170,12 +170,12 @@ TEST(SendFailure, FoundBeforeAnyConnection) {
         {"http://h", {{"X-A", "a\nb"}}, {}, "Bad Header: invalid header 'X-A: a\nb'"},
         {"http://h", {{"X-A", "caf\xC3\xA9"}}, {}, "Bad Header: invalid header 'X-A: caf\xC3\xA9'"},
         {"http://h", {{"X-A", "\xFF"}}, {}, "Bad Header: invalid header 'X-A: \xEF\xBF\xBD'"},
-        {"http://127.0.0.1:1", {}, rpc::TimeLimit{UINT64_MAX, 0}, "Network Error: Request deadline overflowed"},
+        {"http://127.0.0.1:1", {}, transport::TimeLimit{UINT64_MAX, 0}, "Network Error: Request deadline overflowed"},
     };
     for (const auto& c : cases) {
-        auto req = rpc::http_post(make_agent(c.timeout), c.url);
-        for (const auto& [n, v] : c.headers) rpc::http_set_header(req, n, v);
-        auto r = rpc::http_send(std::move(req), "{}");
+        auto req = transport::http_post(make_agent(c.timeout), c.url);
+        for (const auto& [n, v] : c.headers) transport::http_set_header(req, n, v);
+        auto r = transport::http_send(std::move(req), "{}");
         ASSERT_FALSE(r) << c.url;
         EXPECT_EQ(r.error().display(), c.text);
     }
@@ -183,9 +183,9 @@ TEST(SendFailure, FoundBeforeAnyConnection) {
 
 TEST(SendFailure, ScriptedRequestNeverReachesTheNetwork) {
     StandInDaemon d({reply_with(raw_reply("HTTP/1.1 200 OK", {}, "{}"))});
-    auto req = rpc::http_post(make_agent(), d.url());
-    rpc::http_set_header(req, "Bad Name", "v");
-    ASSERT_FALSE(rpc::http_send(std::move(req), "{}"));
+    auto req = transport::http_post(make_agent(), d.url());
+    transport::http_set_header(req, "Bad Name", "v");
+    ASSERT_FALSE(transport::http_send(std::move(req), "{}"));
     // A connection the refused request had made would stand before this
     // one in the daemon's accept queue, and take its script.
     EXPECT_EQ(body_of(d.url()), "{}");

@@ -7,20 +7,20 @@ namespace {
 
 // Each header as the reply information lists it: "name=value" with a value,
 // "name" alone without one.
-std::vector<std::string> listing(const rpc::HttpReply& r) {
+std::vector<std::string> listing(const transport::HttpReply& r) {
     std::vector<std::string> out;
-    for (const auto& name : rpc::http_header_names(r)) {
-        auto v = rpc::http_get_header(r.headers, name);
+    for (const auto& name : transport::http_header_names(r)) {
+        auto v = transport::http_get_header(r.headers, name);
         out.push_back(v ? name + "=" + *v : name);
     }
     return out;
 }
 
-rpc::HttpReply reply_for(std::string raw_head) {
+transport::HttpReply reply_for(std::string raw_head) {
     StandInDaemon d({reply_with(std::move(raw_head))});
     auto r = post(d.url());
     EXPECT_TRUE(r) << r.error().display();
-    return r ? std::move(r.value()) : rpc::HttpReply{};
+    return r ? std::move(r.value()) : transport::HttpReply{};
 }
 
 struct ListingCase {
@@ -78,7 +78,7 @@ TEST(ReplyHead, StatusCodeAndReason) {
     for (const auto& c : cases) {
         auto r = reply_for(std::string(c.status_line) + "\r\n\r\n");
         EXPECT_EQ(r.status, c.status) << c.status_line;
-        EXPECT_EQ(rpc::http_status_text(r), c.text) << c.status_line;
+        EXPECT_EQ(transport::http_status_text(r), c.text) << c.status_line;
         EXPECT_EQ(r.status_line, c.status_line);
     }
 }
@@ -105,7 +105,7 @@ TEST(ReplyHead, AcceptedHeads) {
 
 TEST(ReplyHead, BareLineFeedsEndLines) {
     auto r = reply_for("HTTP/1.1 200 OK\nA: 1\n\n");
-    EXPECT_EQ(rpc::http_status_text(r), "OK");
+    EXPECT_EQ(transport::http_status_text(r), "OK");
     EXPECT_EQ(listing(r), std::vector<std::string>{"a=1"});
 }
 

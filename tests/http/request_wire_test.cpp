@@ -31,10 +31,10 @@ TEST(RequestWire, PostHeadAndBody) {
 
 TEST(RequestWire, AuthorizationStandsBeforeContentType) {
     StandInDaemon d({reply_with(raw_reply("HTTP/1.1 200 OK", {}, "{}"))});
-    auto req = rpc::http_post(make_agent(), d.url());
-    rpc::http_set_header(req, "authorization", "Basic dXNlcjpwYXNz");
-    rpc::http_set_header(req, "Content-Type", "application/json");
-    auto r = rpc::http_send(std::move(req), "{}");
+    auto req = transport::http_post(make_agent(), d.url());
+    transport::http_set_header(req, "authorization", "Basic dXNlcjpwYXNz");
+    transport::http_set_header(req, "Content-Type", "application/json");
+    auto r = transport::http_send(std::move(req), "{}");
     ASSERT_TRUE(r) << r.error().display();
     EXPECT_EQ(d.requests().at(0).head,
               "POST / HTTP/1.1\r\n"
@@ -77,8 +77,8 @@ TEST(RequestWire, SetHeaderReplacesTheExactNameOnly) {
         {{{"A", "1"}, {"B", "2"}, {"A", "3"}}, {"B: 2", "A: 3"}},
     };
     for (const auto& c : cases) {
-        auto req = rpc::http_post(make_agent(), "http://h");
-        for (auto [n, v] : c.sets) rpc::http_set_header(req, n, v);
+        auto req = transport::http_post(make_agent(), "http://h");
+        for (auto [n, v] : c.sets) transport::http_set_header(req, n, v);
         std::vector<std::string_view> got;
         for (const auto& h : req.headers) got.push_back(h.line);
         EXPECT_EQ(got, c.lines);
@@ -109,9 +109,9 @@ TEST(RequestWire, HeadersTheRequestAlreadyHolds) {
     };
     for (const auto& c : cases) {
         StandInDaemon d({reply_with(raw_reply("HTTP/1.1 200 OK", {}, "{}"))});
-        auto req = rpc::http_post(make_agent(), d.url());
-        for (auto [n, v] : c.sets) rpc::http_set_header(req, n, v);
-        ASSERT_TRUE(rpc::http_send(std::move(req), "{}"));
+        auto req = transport::http_post(make_agent(), d.url());
+        for (auto [n, v] : c.sets) transport::http_set_header(req, n, v);
+        ASSERT_TRUE(transport::http_send(std::move(req), "{}"));
         std::string expected(c.head);
         if (auto p = expected.find("{port}"); p != std::string::npos) expected.replace(p, 6, port_of(d));
         EXPECT_EQ(d.requests().at(0).head, expected);
@@ -122,11 +122,11 @@ TEST(RequestWire, RedirectBecomesGetWithoutBodyOrCredential) {
     StandInDaemon d;
     d.add(reply_with(raw_reply("HTTP/1.1 302 Found", {"Location: /next?q=1", "Set-Cookie: a=1"}, "")));
     d.add(reply_with(raw_reply("HTTP/1.1 200 OK", {}, "{}")));
-    auto req = rpc::http_post(make_agent(), d.url());
-    rpc::http_set_header(req, "authorization", "Basic c2VjcmV0");
-    rpc::http_set_header(req, "Content-Type", "application/json");
-    rpc::http_set_header(req, "Cookie", "c=1");
-    auto r = rpc::http_send(std::move(req), "{\"x\":1}");
+    auto req = transport::http_post(make_agent(), d.url());
+    transport::http_set_header(req, "authorization", "Basic c2VjcmV0");
+    transport::http_set_header(req, "Content-Type", "application/json");
+    transport::http_set_header(req, "Cookie", "c=1");
+    auto r = transport::http_send(std::move(req), "{\"x\":1}");
     ASSERT_TRUE(r) << r.error().display();
     EXPECT_EQ(r->status, 200);
     EXPECT_EQ(r->url, d.url() + "/next?q=1");
@@ -209,7 +209,7 @@ TEST(RequestWire, HttpProxyGetsTheAbsoluteTarget) {
     for (const auto& c : cases) {
         StandInDaemon proxy({reply_with(raw_reply("HTTP/1.1 200 OK", {}, "{}"))});
         auto agent = make_agent();
-        agent->proxy = rpc::ProxySettings{rpc::ProxyProtocol::Http, "127.0.0.1", proxy.port(), "u", "p"};
+        agent->proxy = transport::ProxySettings{transport::ProxyProtocol::Http, "127.0.0.1", proxy.port(), "u", "p"};
         auto r = post(std::string(c.url), "{}", agent);
         ASSERT_TRUE(r) << r.error().display();
         const std::string head = proxy.requests().at(0).head;

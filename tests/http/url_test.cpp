@@ -2,7 +2,7 @@
 
 #include "transport/http_url.hpp"
 
-namespace tov::rpc {
+namespace tov::transport {
 namespace {
 
 struct UrlCase {
@@ -97,4 +97,4 @@ TEST(UrlParse, PartsOfTheDaemonUrl) {
 }
 
 }  // namespace
-}  // namespace tov::rpc
+}  // namespace tov::transport

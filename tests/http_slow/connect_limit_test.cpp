@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 TEST(ConnectLimit, ThirtySecondsDespiteAShorterTimeLimit) {
     SilentListener silent;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(send_error(silent.url(), make_agent(rpc::TimeLimit{2, 0})),
+    EXPECT_EQ(send_error(silent.url(), make_agent(transport::TimeLimit{2, 0})),
               silent.url() + "/: Connection Failed: Connect error: connection timed out");
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 30s);

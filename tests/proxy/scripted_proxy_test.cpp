@@ -15,7 +15,7 @@ namespace tov::test {
 namespace {
 
 using namespace std::chrono_literals;
-using rpc::ProxyProtocol;
+using transport::ProxyProtocol;
 
 std::string bytes(std::initializer_list<int> values) {
     std::string out;
@@ -33,19 +33,19 @@ const std::string kHttpsTarget = "https://localhost:18425";
 // 18425 in network order.
 constexpr int kPortHi = 0x47, kPortLo = 0xF9;
 
-std::shared_ptr<rpc::HttpAgent> via(ProxyProtocol protocol, const ScriptedPeer& proxy,
+std::shared_ptr<transport::HttpAgent> via(ProxyProtocol protocol, const ScriptedPeer& proxy,
                                     std::optional<std::string> user = std::nullopt,
                                     std::optional<std::string> password = std::nullopt) {
     auto agent = make_agent();
-    agent->proxy = rpc::ProxySettings{protocol, "127.0.0.1", proxy.port(), std::move(user), std::move(password)};
+    agent->proxy = transport::ProxySettings{protocol, "127.0.0.1", proxy.port(), std::move(user), std::move(password)};
     return agent;
 }
 
 // The send's outcome: the reply body, or "error: " and the error text.
-std::string outcome(const std::string& url, std::shared_ptr<rpc::HttpAgent> agent) {
+std::string outcome(const std::string& url, std::shared_ptr<transport::HttpAgent> agent) {
     auto r = post(url, "{}", std::move(agent));
     if (!r) return "error: " + r.error().display();
-    auto body = rpc::http_read_body_string(std::move(r.value()));
+    auto body = transport::http_read_body_string(std::move(r.value()));
     return body ? body.value() : "body error: " + body.error().display();
 }
 
@@ -264,7 +264,7 @@ TEST(Socks, ProxyThatNeverAnswers) {
         auto agent = via(protocol, proxy);
         agent->connect_limit = 300ms;
         // A whole-request time limit does not shorten the set-up limit.
-        agent->timeout = rpc::TimeLimit{0, 50'000'000};
+        agent->timeout = transport::TimeLimit{0, 50'000'000};
         const auto start = std::chrono::steady_clock::now();
         const std::string text = outcome(kHttpTarget, agent);
         EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
@@ -280,7 +280,7 @@ TEST(Socks, ProxyThatNeverAnswers) {
 
 TEST(Socks, NothingListensAtTheProxy) {
     auto agent = make_agent();
-    agent->proxy = rpc::ProxySettings{ProxyProtocol::Socks5, "127.0.0.1", closed_port(), {}, {}};
+    agent->proxy = transport::ProxySettings{ProxyProtocol::Socks5, "127.0.0.1", closed_port(), {}, {}};
     EXPECT_EQ(outcome(kHttpTarget, agent), connect_error(kHttpTarget, "Connection refused (os error 111)"));
 }
 
@@ -291,7 +291,7 @@ TEST(ProxyPort, AboveTheRangeIsNoPort) {
         ScriptedPeer proxy({{PeerStep::read_request(), PeerStep::send(kReply)}});
         auto agent = make_agent();
         const std::uint32_t port = 65536u + proxy.port();
-        agent->proxy = rpc::ProxySettings{protocol, "127.0.0.1", port, {}, {}};
+        agent->proxy = transport::ProxySettings{protocol, "127.0.0.1", port, {}, {}};
         EXPECT_EQ(outcome(kHttpTarget, agent), "error: " + kHttpTarget + "/: Dns Failed: resolve dns name '127.0.0.1:" +
                                                    std::to_string(port) + "': invalid port value");
     }
@@ -341,7 +341,7 @@ TEST(Tunnel, ReplyRows) {
         // A head that never ends does not open the tunnel.
         {"HTTP/1.1 200 Connection established\r\n", refused},
         // Nor one that runs past the bound of the head.
-        {"HTTP/1.1 200 Connection established\r\nX-Long: " + std::string(rpc::kTunnelHeadLimit, 'a'), refused},
+        {"HTTP/1.1 200 Connection established\r\nX-Long: " + std::string(transport::kTunnelHeadLimit, 'a'), refused},
     };
     for (const auto& c : cases) {
         ScriptedPeer proxy({{PeerStep::read_until("\r\n\r\n"), PeerStep::send(c.reply), PeerStep::close()}});
@@ -394,7 +394,7 @@ TEST(Tunnel, ReplyWithBareLineFeeds) {
 TEST(Tunnel, TimeLimitWhileWaitingForTheReply) {
     ScriptedPeer proxy({{PeerStep::read_until("\r\n\r\n"), PeerStep::hang()}});
     auto agent = via(ProxyProtocol::Http, proxy);
-    agent->timeout = rpc::TimeLimit{0, 200'000'000};
+    agent->timeout = transport::TimeLimit{0, 200'000'000};
     EXPECT_EQ(outcome(kHttpsTarget, agent), "error: https://localhost:18425/: Network Error: Connection timed out (os error 110)");
 }
 
@@ -419,8 +419,8 @@ TEST(ForwardProxy, AbsoluteTargetWithoutCredentials) {
 TEST(Socks4Request, Forms) {
     const unsigned char addr[4] = {10, 0, 0, 7};
     const unsigned char name_follows[4] = {0, 0, 0, 1};
-    EXPECT_EQ(rpc::socks4_request(80, addr), bytes({4, 1, 0, 80, 10, 0, 0, 7, 0}));
-    EXPECT_EQ(rpc::socks4_request(443, name_follows, "ex"), bytes({4, 1, 1, 187, 0, 0, 0, 1, 0, 'e', 'x', 0}));
+    EXPECT_EQ(transport::socks4_request(80, addr), bytes({4, 1, 0, 80, 10, 0, 0, 7, 0}));
+    EXPECT_EQ(transport::socks4_request(443, name_follows, "ex"), bytes({4, 1, 1, 187, 0, 0, 0, 1, 0, 'e', 'x', 0}));
 }
 
 }  // namespace

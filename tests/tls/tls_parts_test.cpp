@@ -15,8 +15,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-X509* decode(const rpc::roots::RootEntry& e) {
-    const unsigned char* p = rpc::roots::kRootDer + e.offset;
+X509* decode(const transport::roots::RootEntry& e) {
+    const unsigned char* p = transport::roots::kRootDer + e.offset;
     return d2i_X509(nullptr, &p, e.length);
 }
 
@@ -27,7 +27,7 @@ std::string subject_of(X509* cert) {
 }
 
 TEST(RootStore, EveryEntryDecodesUnderItsOwnSubjectHash) {
-    const auto index = rpc::roots::root_index();
+    const auto index = transport::roots::root_index();
     // The committed bundle of the public web's roots.
     EXPECT_EQ(index.size(), 144u);
     for (std::size_t i = 0; i < index.size(); ++i) {
@@ -47,7 +47,7 @@ TEST(RootStore, EveryEntryDecodesUnderItsOwnSubjectHash) {
 
 TEST(RootStore, HoldsWellKnownRoots) {
     std::vector<std::string> subjects;
-    for (const auto& e : rpc::roots::root_index()) {
+    for (const auto& e : transport::roots::root_index()) {
         X509* cert = decode(e);
         subjects.push_back(subject_of(cert));
         X509_free(cert);
@@ -63,7 +63,7 @@ TEST(RootStore, HoldsWellKnownRoots) {
 TEST(RootStore, DecodesOnlyTheCandidatesOnce) {
     // A certificate issued by a built-in root: here the root itself.
     X509* isrg = nullptr;
-    for (const auto& e : rpc::roots::root_index()) {
+    for (const auto& e : transport::roots::root_index()) {
         X509* cert = decode(e);
         if (subject_of(cert).ends_with("/CN=ISRG Root X1")) {
             isrg = cert;
@@ -73,8 +73,8 @@ TEST(RootStore, DecodesOnlyTheCandidatesOnce) {
     }
     ASSERT_NE(isrg, nullptr);
     X509_STORE* store = X509_STORE_new();
-    EXPECT_EQ(rpc::roots::add_issuer_candidates(store, isrg), 1u);
-    EXPECT_EQ(rpc::roots::add_issuer_candidates(store, isrg), 0u);
+    EXPECT_EQ(transport::roots::add_issuer_candidates(store, isrg), 1u);
+    EXPECT_EQ(transport::roots::add_issuer_candidates(store, isrg), 0u);
     STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(store);
     EXPECT_EQ(sk_X509_OBJECT_num(objects), 1);
     X509_STORE_free(store);
@@ -87,7 +87,7 @@ TEST(RootStore, UnknownIssuerDecodesNothing) {
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("nobody's root"), -1, -1, 0);
     X509_set_issuer_name(cert, name);
     X509_STORE* store = X509_STORE_new();
-    EXPECT_EQ(rpc::roots::add_issuer_candidates(store, cert), 0u);
+    EXPECT_EQ(transport::roots::add_issuer_candidates(store, cert), 0u);
     EXPECT_EQ(sk_X509_OBJECT_num(X509_STORE_get0_objects(store)), 0);
     X509_STORE_free(store);
     X509_NAME_free(name);
@@ -114,7 +114,7 @@ TEST(CertificateProblems, Names) {
         {X509_V_ERR_INVALID_PURPOSE, "InvalidPurpose"},
         {X509_V_ERR_APPLICATION_VERIFICATION, "ApplicationVerificationFailure"},
     };
-    for (const auto& c : cases) EXPECT_EQ(rpc::certificate_problem_name(c.result), c.name) << c.result;
+    for (const auto& c : cases) EXPECT_EQ(transport::certificate_problem_name(c.result), c.name) << c.result;
 }
 
 TEST(TlsAlerts, Names) {
@@ -126,7 +126,7 @@ TEST(TlsAlerts, Names) {
         {40, "HandshakeFailure"}, {70, "ProtocolVersion"}, {48, "UnknownCA"},
         {112, "UnrecognisedName"}, {0, "CloseNotify"},     {200, "Unknown(200)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(rpc::tls_alert_name(c.code), c.name);
+    for (const auto& c : cases) EXPECT_EQ(transport::tls_alert_name(c.code), c.name);
 }
 
 TEST(ServerNames, Validity) {
@@ -140,14 +140,14 @@ TEST(ServerNames, Validity) {
         {"a..b", false},       {"", false},                  {"-a.example", false},    {"a-.example", false},
         {"a b", false},        {"[::1]", false},             {std::string_view("x\0y", 3), false},
     };
-    for (const auto& c : cases) EXPECT_EQ(rpc::valid_server_name(c.name), c.valid) << c.name;
-    EXPECT_TRUE(rpc::valid_server_name(std::string(63, 'a') + ".example"));
-    EXPECT_FALSE(rpc::valid_server_name(std::string(64, 'a') + ".example"));
+    for (const auto& c : cases) EXPECT_EQ(transport::valid_server_name(c.name), c.valid) << c.name;
+    EXPECT_TRUE(transport::valid_server_name(std::string(63, 'a') + ".example"));
+    EXPECT_FALSE(transport::valid_server_name(std::string(64, 'a') + ".example"));
 }
 
 // ---- handshake failures against a scripted peer -----------------------------
 
-std::string handshake_failure(PeerScript script, std::optional<rpc::TimeLimit> limit = std::nullopt) {
+std::string handshake_failure(PeerScript script, std::optional<transport::TimeLimit> limit = std::nullopt) {
     ScriptedPeer peer({std::move(script)});
     const std::string url = "https://127.0.0.1:" + std::to_string(peer.port());
     std::string text = send_error(url, make_agent(limit));
@@ -161,7 +161,7 @@ TEST(TlsHandshake, ServerClosesDuringTheHandshake) {
 }
 
 TEST(TlsHandshake, TimeLimitDuringTheHandshake) {
-    EXPECT_EQ(handshake_failure({PeerStep::read(5), PeerStep::hang()}, rpc::TimeLimit{0, 200'000'000}),
+    EXPECT_EQ(handshake_failure({PeerStep::read(5), PeerStep::hang()}, transport::TimeLimit{0, 200'000'000}),
               "Connection Failed: tls connection init failed: Connection timed out (os error 110)");
 }
 
