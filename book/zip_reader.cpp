@@ -1,17 +1,13 @@
 #include "book/zip_reader.hpp"
 
 #include <bzlib.h>
-#include <fcntl.h>
-#include <unistd.h>
 #include <zlib.h>
 #include <zstd.h>
 
 #include <array>
-#include <cerrno>
 #include <memory>
 
 #include "platform/files.hpp"
-#include "platform/platform.hpp"
 
 namespace tov::zip {
 
@@ -32,7 +28,6 @@ Failure<Error> invalid(std::string_view reason) {
 Failure<Error> unsupported(std::string_view reason) {
     return fail(Error("unsupported Zip archive: " + std::string(reason)));
 }
-Failure<Error> os_failure(int errnum) { return fail(Error(platform::os_error_text(errnum))); }
 
 std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::uint32_t le32(const unsigned char* p) {
@@ -257,21 +252,13 @@ namespace {
 
 class FileSink final : public ContentSink {
 public:
-    explicit FileSink(int fd) : fd_(fd) {}
+    explicit FileSink(platform::OutputFile& file) : file_(file) {}
     Result<void> write(std::span<const unsigned char> chunk) override {
-        while (!chunk.empty()) {
-            const ssize_t n = ::write(fd_, chunk.data(), chunk.size());
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return os_failure(errno);
-            }
-            chunk = chunk.subspan(static_cast<std::size_t>(n));
-        }
-        return {};
+        return file_.write_all(std::string_view(reinterpret_cast<const char*>(chunk.data()), chunk.size()));
     }
 
 private:
-    int fd_;
+    platform::OutputFile& file_;
 };
 
 Result<void> create_folders(const std::filesystem::path& path) { return platform::create_folder_all(path.string()); }
@@ -279,12 +266,13 @@ Result<void> create_folders(const std::filesystem::path& path) { return platform
 Result<void> extract_file(const Archive& archive, const Entry& entry, const std::filesystem::path& path) {
     auto made = create_folders(path.parent_path());
     if (!made) return made;
-    // Close-on-exec: no descriptor of ours reaches a program started later.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return os_failure(errno);
-    FileSink sink(fd);
+    // A link put at the path is refused, never written through.
+    auto file = platform::OutputFile::create_no_follow(path.string());
+    if (!file) return fail(std::move(file).error());
+    FileSink sink(*file);
     auto r = archive.read(entry, sink);
-    if (::close(fd) != 0 && r) return os_failure(errno);
+    auto closed = file->close();
+    if (!closed && r) return closed;
     return r;
 }
 

@@ -1,11 +1,13 @@
 #include "platform/files.hpp"
 
-#include <cerrno>
-#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <dirent.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
 #include "platform/platform.hpp"
 
@@ -35,6 +37,20 @@ public:
 private:
     int fd_;
 };
+
+// Writes everything, retrying interrupted and partial writes.
+Result<void> write_all_to(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return os_failure(errno);
+        }
+        if (n == 0) return fail("failed to write whole buffer");
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
 
 // Removes the entries of an open folder, then the folder itself through its
 // parent. Works on descriptors so that a link met on the way is unlinked,
@@ -150,16 +166,37 @@ Result<void> create_folder_all(const std::string& path) {
 Result<void> write_file(const std::string& path, std::string_view bytes) {
     Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (fd.get() < 0) return os_failure(errno);
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return os_failure(errno);
-        }
-        if (n == 0) return fail("failed to write whole buffer");
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (auto written = write_all_to(fd.get(), bytes); !written) return written;
     if (fd.close_now() != 0) return os_failure(errno);
+    return {};
+}
+
+Result<OutputFile> OutputFile::create_no_follow(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return os_failure(errno);
+    return OutputFile(fd);
+}
+
+OutputFile::~OutputFile() {
+    if (handle_ != kNoFile) ::close(static_cast<int>(handle_));
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept : handle_(std::exchange(other.handle_, kNoFile)) {}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+    if (this != &other) {
+        if (handle_ != kNoFile) ::close(static_cast<int>(handle_));
+        handle_ = std::exchange(other.handle_, kNoFile);
+    }
+    return *this;
+}
+
+Result<void> OutputFile::write_all(std::string_view bytes) { return write_all_to(static_cast<int>(handle_), bytes); }
+
+Result<void> OutputFile::close() {
+    if (handle_ == kNoFile) return {};
+    const int rc = ::close(static_cast<int>(std::exchange(handle_, kNoFile)));
+    if (rc != 0) return os_failure(errno);
     return {};
 }
 

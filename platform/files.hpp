@@ -1,8 +1,9 @@
-// Files and folders: the few file-system services the configuration and the
-// early actions need. Every failure carries the operating system's error
-// text, "{description} (os error N)".
+// Files and folders: the few file-system services the configuration, the
+// early actions and the extraction of the book need. Every failure carries
+// the operating system's error text, "{description} (os error N)".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,35 @@ Result<void> create_folder_all(const std::string& path);
 // write is retried; a write that makes no progress fails with "failed to
 // write whole buffer".
 Result<void> write_file(const std::string& path, std::string_view bytes);
+
+// A file open for writing, closed with the object.
+class OutputFile {
+public:
+    // Creates the file (readable by everyone, writable by its owner) or
+    // empties an existing one. A link at the path is not followed: the
+    // creation fails instead of writing where the link points. The file is
+    // not inherited by programs started later.
+    static Result<OutputFile> create_no_follow(const std::string& path);
+
+    ~OutputFile();
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&& other) noexcept;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Writes all bytes. An interrupted write is retried; a write that makes
+    // no progress fails with "failed to write whole buffer".
+    Result<void> write_all(std::string_view bytes);
+    // Closes now and reports the result, so that a failure the system only
+    // reports at close time (a full disk on some file systems) is not lost.
+    Result<void> close();
+
+private:
+    // The system's handle, wide enough for every system's file handle type.
+    static constexpr std::intptr_t kNoFile = -1;
+    explicit OutputFile(std::intptr_t handle) noexcept : handle_(handle) {}
+    std::intptr_t handle_ = kNoFile;
+};
 
 // Removes the folder with everything in it; links are removed as links,
 // never followed. A link or file at the path itself is removed too.

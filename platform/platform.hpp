@@ -1,6 +1,7 @@
 // The only place that names the operating system. Everything above this
 // layer asks it for folders, the console, the standard streams, process exit
-// and system error texts.
+// and system error texts here; for files in files.hpp, for network
+// connections in socket.hpp, and for opening a file in open_file.hpp.
 #pragma once
 
 #include <cstdint>

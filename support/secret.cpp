@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <new>
-#include <string.h>
 
 namespace tov {
 
@@ -19,8 +18,17 @@ void free_buffer(char* data, std::size_t capacity) noexcept {
 
 void secure_zero(void* data, std::size_t size) noexcept {
     if (size == 0) return;
-    // explicit_bzero is a barrier the optimiser knows it may not remove.
-    explicit_bzero(data, size);
+#if defined(__GNUC__) || defined(__clang__)
+    std::memset(data, 0, size);
+    // The empty statement may read the memory behind the pointer, as far as
+    // the compiler knows, so the zeros must be in place before it: a memset
+    // of memory about to be freed can't be dropped as dead.
+    __asm__ __volatile__("" : : "r"(data) : "memory");
+#else
+    // Volatile writes are never dropped, whatever follows them.
+    volatile unsigned char* bytes = static_cast<volatile unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = 0;
+#endif
 }
 
 void secure_wipe(std::string& text) noexcept {

@@ -114,7 +114,7 @@ Result<std::unique_ptr<Stream>, TransportError> open_connection(const HttpAgent&
     };
     if (target_port > std::numeric_limits<std::uint16_t>::max()) return resolve_failure("invalid port value");
     auto addrs = resolve_host(target_host, static_cast<std::uint16_t>(target_port));
-    if (!addrs) return resolve_failure(addrs.error().display());
+    if (!addrs) return resolve_failure(addrs.error().text);
     if (addrs.value().empty())
         return fail(transport(&request_url, ErrorKind::DnsFailed, "No ip address for " + url.host.value_or("")));
 

@@ -1,62 +1,27 @@
 #include "transport/http_stream.hpp"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstring>
-
 namespace tov::transport {
 namespace {
 
-// Milliseconds for poll, rounded up so that a wait never ends early.
-int poll_millis(Clock::duration left) {
-    auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-    if (ms > INT_MAX) return INT_MAX;
-    return static_cast<int>(ms < 0 ? 0 : ms);
-}
-
-// Waits until fd is ready for events. Gives an error when the deadline
-// passes first: "timed out reading response" when it had passed already,
-// the system's time-out error when it ran out while waiting.
-Result<void, IoError> wait_ready(int fd, short events, const Deadline& deadline) {
-    for (;;) {
-        int timeout = -1;
-        if (deadline) {
-            auto left = *deadline - Clock::now();
-            if (left <= Clock::duration::zero()) return fail(IoError::text(kTimedOutText));
-            timeout = poll_millis(left);
-        }
-        pollfd pfd{fd, events, 0};
-        int r = ::poll(&pfd, 1, timeout);
-        if (r > 0) return {};
-        if (r == 0) {
-            if (deadline && Clock::now() >= *deadline) return fail(IoError::system(ETIMEDOUT));
-            continue;
-        }
-        if (errno != EINTR) return fail(IoError::system(errno));
-    }
+// A wait for the socket, bounded by the deadline: "timed out reading
+// response" when the deadline had passed already, the system's time-out
+// error when it ran out while waiting.
+Result<void, IoError> wait_ready(platform::TcpSocket& socket, platform::WaitFor what, const Deadline& deadline) {
+    auto waited = socket.wait(what, deadline);
+    if (!waited) return fail(IoError::system(std::move(waited).error()));
+    if (waited.value() == platform::WaitOutcome::DeadlinePassed) return fail(IoError::text(kTimedOutText));
+    return {};
 }
 
 }  // namespace
 
-TcpStream::~TcpStream() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 Result<std::size_t, IoError> TcpStream::read_some(char* buf, std::size_t n, Deadline deadline) {
     if (deadline && *deadline <= Clock::now()) return fail(IoError::text(kTimedOutText));
     for (;;) {
-        ssize_t r = ::recv(fd_, buf, n, 0);
-        if (r >= 0) return static_cast<std::size_t>(r);
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return fail(IoError::system(errno));
-        auto ready = wait_ready(fd_, POLLIN, deadline);
+        auto got = socket_.read_some(buf, n);
+        if (!got) return fail(IoError::system(std::move(got).error()));
+        if (got.value()) return *got.value();
+        auto ready = wait_ready(socket_, platform::WaitFor::Readable, deadline);
         if (!ready) return fail(std::move(ready).error());
     }
 }
@@ -64,67 +29,46 @@ Result<std::size_t, IoError> TcpStream::read_some(char* buf, std::size_t n, Dead
 Result<void, IoError> TcpStream::write_all(std::string_view bytes, Deadline deadline) {
     if (deadline && *deadline <= Clock::now()) return fail(IoError::text(kTimedOutText));
     while (!bytes.empty()) {
-        ssize_t r = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (r >= 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(r));
+        auto put = socket_.write_some(bytes);
+        if (!put) return fail(IoError::system(std::move(put).error()));
+        if (put.value()) {
+            bytes.remove_prefix(*put.value());
             continue;
         }
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return fail(IoError::system(errno));
-        auto ready = wait_ready(fd_, POLLOUT, deadline);
+        auto ready = wait_ready(socket_, platform::WaitFor::Writable, deadline);
         if (!ready) return fail(std::move(ready).error());
     }
     return {};
 }
 
-Result<std::vector<SocketAddress>, ResolveFailure> resolve_host(std::string_view host, std::uint16_t port) {
-    std::string name(host);
-    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    addrinfo* list = nullptr;
-    std::string service = std::to_string(port);
-    int rc = ::getaddrinfo(name.c_str(), service.c_str(), &hints, &list);
-    if (rc != 0) return fail(ResolveFailure{rc, errno});
-    std::vector<SocketAddress> out;
-    for (addrinfo* ai = list; ai; ai = ai->ai_next) {
-        if (ai->ai_addrlen > sizeof(sockaddr_storage)) continue;
-        SocketAddress a;
-        std::memcpy(&a.storage, ai->ai_addr, ai->ai_addrlen);
-        a.length = ai->ai_addrlen;
-        out.push_back(a);
-    }
-    ::freeaddrinfo(list);
-    return out;
+Result<std::vector<platform::SocketAddress>, platform::SocketError> resolve_host(std::string_view host,
+                                                                                 std::uint16_t port) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    return platform::resolve_tcp(host, port);
 }
 
-Result<std::unique_ptr<TcpStream>, IoError> connect_address(const SocketAddress& addr, Clock::duration left) {
+Result<std::unique_ptr<TcpStream>, IoError> connect_address(const platform::SocketAddress& addr, Clock::duration left) {
     if (left == Clock::duration::zero()) return fail(IoError::text(kZeroTimeoutText));
     const auto deadline = Clock::now() + left;
-    int fd = ::socket(addr.storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (fd < 0) return fail(IoError::system(errno));
-    auto stream = std::make_unique<TcpStream>(fd);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr.storage), addr.length) != 0) {
-        if (errno != EINPROGRESS && errno != EINTR) return fail(IoError::system(errno));
-        for (;;) {
-            auto rest = deadline - Clock::now();
-            if (rest <= Clock::duration::zero()) return fail(IoError::text(kConnectTimedOutText));
-            pollfd pfd{fd, POLLOUT, 0};
-            int r = ::poll(&pfd, 1, poll_millis(rest));
-            if (r > 0) break;
-            if (r < 0 && errno != EINTR) return fail(IoError::system(errno));
-        }
-        int err = 0;
-        socklen_t len = sizeof err;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return fail(IoError::system(errno));
-        if (err != 0) return fail(IoError::system(err));
+    auto socket = platform::TcpSocket::open(addr.family);
+    if (!socket) return fail(IoError::system(std::move(socket).error()));
+    auto started = socket->start_connect(addr);
+    if (!started) return fail(IoError::system(std::move(started).error()));
+    if (started.value() == platform::ConnectProgress::Pending) {
+        // Running out of time, before or while waiting, reads as the
+        // attempt's own time-out.
+        auto waited = socket->wait(platform::WaitFor::Writable, deadline);
+        if (!waited && waited.error().kind != platform::SocketErrorKind::TimedOut)
+            return fail(IoError::system(std::move(waited).error()));
+        if (!waited || waited.value() == platform::WaitOutcome::DeadlinePassed)
+            return fail(IoError::text(kConnectTimedOutText));
+        auto made = socket->finish_connect();
+        if (!made) return fail(IoError::system(std::move(made).error()));
     }
     // Small writes go out at once: the head and the body are each one write.
-    int one = 1;
-    if (::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) != 0) return fail(IoError::system(errno));
-    return stream;
+    auto no_delay = socket->set_no_delay();
+    if (!no_delay) return fail(IoError::system(std::move(no_delay).error()));
+    return std::make_unique<TcpStream>(std::move(socket.value()));
 }
 
 Result<std::size_t, IoError> BufferedStream::fill(Deadline deadline) {

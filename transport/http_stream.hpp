@@ -1,11 +1,9 @@
 // The byte streams the HTTP client talks over. A plain TCP connection is the
 // bottom layer; a proxy tunnel, a SOCKS handshake and TLS are layered over a
 // Stream of their own, so the request and reply code sees only this
-// interface. Every wait is bounded by an optional deadline through poll on
-// non-blocking sockets: the program needs no thread for its time limits.
+// interface. Every wait is bounded by an optional deadline on non-blocking
+// sockets: the program needs no thread for its time limits.
 #pragma once
-
-#include <sys/socket.h>
 
 #include <chrono>
 #include <cstddef>
@@ -15,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/socket.hpp"
 #include "transport/transport_error.hpp"
 #include "support/result.hpp"
 
@@ -22,7 +21,7 @@ namespace tov::transport {
 
 using Clock = std::chrono::steady_clock;
 // No deadline: waits without limit.
-using Deadline = std::optional<Clock::time_point>;
+using Deadline = platform::Deadline;
 
 class Stream {
 public:
@@ -37,40 +36,25 @@ public:
 
 class TcpStream final : public Stream {
 public:
-    explicit TcpStream(int fd) : fd_(fd) {}
-    ~TcpStream() override;
-    TcpStream(const TcpStream&) = delete;
-    TcpStream& operator=(const TcpStream&) = delete;
+    explicit TcpStream(platform::TcpSocket socket) : socket_(std::move(socket)) {}
 
     Result<std::size_t, IoError> read_some(char* buf, std::size_t n, Deadline deadline) override;
     Result<void, IoError> write_all(std::string_view bytes, Deadline deadline) override;
-    int fd() const { return fd_; }
 
 private:
-    int fd_;
-};
-
-// One resolved address, in the order the resolver gave it.
-struct SocketAddress {
-    sockaddr_storage storage{};
-    socklen_t length = 0;
-};
-
-struct ResolveFailure {
-    int gai_code = 0;
-    int saved_errno = 0;
-    std::string display() const { return resolver_error_text(gai_code, saved_errno); }
+    platform::TcpSocket socket_;
 };
 
 // Resolves host (an IPv6 address may stand in brackets) and port with the
-// system resolver.
-Result<std::vector<SocketAddress>, ResolveFailure> resolve_host(std::string_view host, std::uint16_t port);
+// system resolver, in the resolver's order.
+Result<std::vector<platform::SocketAddress>, platform::SocketError> resolve_host(std::string_view host,
+                                                                                 std::uint16_t port);
 
 // One TCP connection attempt, bounded by `left`. Gives a connected
 // non-blocking socket with TCP no-delay on. Failures: "connection timed
 // out", "cannot set a 0 duration timeout" (nothing left) or the system
 // error of the attempt.
-Result<std::unique_ptr<TcpStream>, IoError> connect_address(const SocketAddress& addr, Clock::duration left);
+Result<std::unique_ptr<TcpStream>, IoError> connect_address(const platform::SocketAddress& addr, Clock::duration left);
 
 // A stream with a read buffer: the reply head is read line by line and the
 // body continues from the bytes that came with the head.

@@ -1,11 +1,10 @@
 #include "transport/proxy_socks.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-
 #include <algorithm>
 #include <cstring>
 #include <span>
+
+#include "transport/ip_literal.hpp"
 
 namespace tov::transport {
 namespace {
@@ -50,13 +49,14 @@ Target parse_target(std::string_view host, std::uint16_t port) {
     t.port = port;
     std::string h(host);
     if (h.size() >= 2 && h.front() == '[' && h.back() == ']') {
-        std::string inner = h.substr(1, h.size() - 2);
-        if (::inet_pton(AF_INET6, inner.c_str(), t.addr) == 1) {
+        if (const auto v6 = parse_ipv6_literal(std::string_view(h).substr(1, h.size() - 2))) {
+            std::memcpy(t.addr, v6->data(), v6->size());
             t.form = Target::Form::Ipv6;
             return t;
         }
     }
-    if (::inet_pton(AF_INET, h.c_str(), t.addr) == 1) {
+    if (const auto v4 = parse_ipv4_literal(h)) {
+        std::memcpy(t.addr, v4->data(), v4->size());
         t.form = Target::Form::Ipv4;
         return t;
     }
@@ -133,13 +133,13 @@ Result<void, IoError> socks4_handshake(Handshake& hs, const ProxySettings& proxy
         // SOCKS4 carries IPv4 only: the first IPv4 address the resolver
         // gives, wherever it stands in the list.
         auto addrs = resolve_host(target.name, target.port);
-        if (!addrs) return fail(IoError::text("DNS failure: " + addrs.error().display() + "."));
+        if (!addrs) return fail(IoError::text("DNS failure: " + addrs.error().text + "."));
         if (addrs.value().empty()) return fail(IoError::text("DNS failure: no socket addrs found."));
         auto v4 = std::find_if(addrs.value().begin(), addrs.value().end(),
-                               [](const SocketAddress& a) { return a.storage.ss_family == AF_INET; });
+                               [](const platform::SocketAddress& a) { return a.family == platform::IpFamily::V4; });
         if (v4 == addrs.value().end()) return fail(IoError::text("SOCKS4 does not support IPv6"));
         unsigned char ip[4];
-        std::memcpy(ip, &reinterpret_cast<const sockaddr_in*>(&v4->storage)->sin_addr, 4);
+        std::memcpy(ip, v4->ip.data(), 4);
         request = socks4_request(target.port, ip);
     }
     TOV_TRY(hs.write(request));
@@ -250,9 +250,9 @@ std::string socks4_request(std::uint16_t port, const unsigned char (&ipv4)[4], s
     return out;
 }
 
-Result<std::unique_ptr<TcpStream>, IoError> socks_connect(const SocketAddress& proxy_addr, Clock::duration left,
-                                                          const ProxySettings& proxy, std::string_view target_host,
-                                                          std::uint16_t target_port) {
+Result<std::unique_ptr<TcpStream>, IoError> socks_connect(const platform::SocketAddress& proxy_addr,
+                                                          Clock::duration left, const ProxySettings& proxy,
+                                                          std::string_view target_host, std::uint16_t target_port) {
     const auto deadline = Clock::now() + left;
     std::string timeout_text = "SOCKS proxy: " + std::string(target_host) + ":" + std::to_string(target_port) +
                                " timed out connecting after " +

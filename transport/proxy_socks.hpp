@@ -2,8 +2,8 @@
 // id, SOCKS5 with the name form and, when both a user and a password are
 // given, the username/password method. One attempt is the TCP connection to
 // the proxy plus the handshake, bounded as a whole by the time left of the
-// connection set-up; non-blocking sockets and poll bound it, so no worker
-// thread is needed.
+// connection set-up; non-blocking sockets bound it, so no worker thread is
+// needed.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +26,8 @@ std::string socks4_request(std::uint16_t port, const unsigned char (&ipv4)[4], s
 // one connection attempt: the system's error, "failed to fill whole buffer",
 // a SOCKS reply text, or "SOCKS proxy: {host}:{port} timed out connecting
 // after {n}ms." when `left` runs out first.
-Result<std::unique_ptr<TcpStream>, IoError> socks_connect(const SocketAddress& proxy_addr, Clock::duration left,
-                                                          const ProxySettings& proxy, std::string_view target_host,
-                                                          std::uint16_t target_port);
+Result<std::unique_ptr<TcpStream>, IoError> socks_connect(const platform::SocketAddress& proxy_addr,
+                                                          Clock::duration left, const ProxySettings& proxy,
+                                                          std::string_view target_host, std::uint16_t target_port);
 
 }  // namespace tov::transport

@@ -1,6 +1,5 @@
 #include "transport/tls_stream.hpp"
 
-#include <arpa/inet.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
@@ -8,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "transport/ip_literal.hpp"
 #include "transport/root_store.hpp"
 
 namespace tov::transport {
@@ -299,9 +299,8 @@ private:
     BIO* wbio_ = nullptr;
 };
 
-bool is_ip_address(const std::string& name, int family) {
-    unsigned char buf[16];
-    return ::inet_pton(family, name.c_str(), buf) == 1;
+bool is_ip_address(std::string_view name) {
+    return parse_ipv4_literal(name).has_value() || parse_ipv6_literal(name).has_value();
 }
 
 bool valid_dns_name(std::string_view name) {
@@ -330,8 +329,7 @@ std::string without_brackets(std::string_view host) {
 }  // namespace
 
 bool valid_server_name(std::string_view name) {
-    const std::string s(name);
-    return is_ip_address(s, AF_INET) || is_ip_address(s, AF_INET6) || valid_dns_name(name);
+    return is_ip_address(name) || valid_dns_name(name);
 }
 
 std::string_view certificate_problem_name(long verify_result) {
@@ -366,7 +364,7 @@ Result<std::unique_ptr<Stream>, TransportError> start_tls(std::unique_ptr<Stream
     auto stream = std::make_unique<TlsStream>(std::move(inner), ssl);
 
     bool named = false;
-    if (is_ip_address(name, AF_INET) || is_ip_address(name, AF_INET6)) {
+    if (is_ip_address(name)) {
         // An address is checked against the certificate's addresses and is
         // never sent as a server name.
         named = X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), name.c_str()) == 1;

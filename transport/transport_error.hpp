@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/socket.hpp"
 
 namespace tov::transport {
 
@@ -48,17 +51,16 @@ inline constexpr std::string_view kZeroTimeoutText = "cannot set a 0 duration ti
 inline constexpr std::string_view kConnectTimedOutText = "connection timed out";
 inline constexpr std::string_view kUnexpectedEofText = "unexpected end of file";
 
-// An input/output failure: a system error code, a text given when it was
-// made, or the end of the stream where more was needed.
+// An input/output failure: a system error with the system's text, a text
+// given when it was made, or the end of the stream where more was needed.
 struct IoError {
     enum class Form : std::uint8_t { System, Text, UnexpectedEof };
     Form form = Form::Text;
-    int code = 0;
     std::string message;
 
-    static IoError system(int errnum) { return {Form::System, errnum, {}}; }
-    static IoError text(std::string_view msg) { return {Form::Text, 0, std::string(msg)}; }
-    static IoError eof() { return {Form::UnexpectedEof, 0, {}}; }
+    static IoError system(platform::SocketError e) { return {Form::System, std::move(e.text)}; }
+    static IoError text(std::string_view msg) { return {Form::Text, std::string(msg)}; }
+    static IoError eof() { return {Form::UnexpectedEof, {}}; }
 
     // "{system message} (os error N)", the given text, or
     // "unexpected end of file".
@@ -75,8 +77,5 @@ struct TransportError {
 
     std::string display() const;
 };
-
-// The text of a resolver failure, in the system-error form.
-std::string resolver_error_text(int gai_code, int saved_errno);
 
 }  // namespace tov::transport

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "book/zip_reader.hpp"
 #include "docs/zip_fixtures.hpp"
 
@@ -61,6 +63,21 @@ TEST(ZipReader, ExtractsFoldersFilesAndEmptiesExistingFiles) {
     const std::vector<std::string> expected{"a/", "a/empty/", "a/old.txt", "deep/", "deep/x/", "deep/x/y.txt"};
     EXPECT_EQ(tree_of(tmp.path()), expected);
     EXPECT_EQ(read_file(tmp.path() / "a" / "old.txt"), "new");
+}
+
+TEST(ZipReader, NeverWritesThroughALinkAtAFilesPlace) {
+    TempFolder tmp;
+    fs::create_directories(tmp.path() / "target");
+    fs::create_directories(tmp.path() / "outside");
+    std::ofstream(tmp.path() / "outside" / "kept.txt") << "kept";
+    fs::create_symlink(tmp.path() / "outside" / "kept.txt", tmp.path() / "target" / "f.txt");
+    const std::string zip = zipwrite::write_archive({file_entry("f.txt", "new")});
+    auto archive = zip::Archive::open(bytes_of(zip));
+    ASSERT_TRUE(archive.ok());
+    auto r = zip::extract_all(*archive, tmp.path() / "target");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, "Too many levels of symbolic links (os error 40)");
+    EXPECT_EQ(read_file(tmp.path() / "outside" / "kept.txt"), "kept");
 }
 
 // ---- broken archives -----------------------------------------------------
