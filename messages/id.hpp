@@ -19,7 +19,6 @@ struct Id {
 
     bool is_null() const { return value.index() == 0; }
     bool is_num() const { return value.index() == 1; }
-    bool is_str() const { return value.index() == 2; }
     std::uint64_t as_num() const { return std::get<1>(value); }
     const std::string& as_str() const { return std::get<2>(value); }
     bool operator==(const Id&) const = default;

@@ -29,7 +29,6 @@ struct ReaderError {
     std::string display() const;
     bool operator==(const ReaderError&) const = default;
 };
-using JsonError = ReaderError;
 
 namespace json {
 

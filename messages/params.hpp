@@ -62,10 +62,6 @@ Result<E> parse_enum(std::string_view s) {
         if (texts[i] == s) return static_cast<E>(i);
     return fail("Matching variant not found");
 }
-inline Result<Append> parse_append(std::string_view s) { return parse_enum<Append>(s); }
-inline Result<RepeatMode> parse_repeat_mode(std::string_view s) { return parse_enum<RepeatMode>(s); }
-inline Result<SeekKind> parse_seek_kind(std::string_view s) { return parse_enum<SeekKind>(s); }
-inline Result<SearchKind> parse_search_kind(std::string_view s) { return parse_enum<SearchKind>(s); }
 
 namespace params {
 

@@ -243,26 +243,26 @@ TEST(MethodTable, NamesAndDiscriminants) {
 }
 
 TEST(ParamEnums, ParsersAcceptOnlyTheExactTexts) {
-    EXPECT_EQ(parse_append("front").value(), Append::Front);
-    EXPECT_EQ(parse_append("back").value(), Append::Back);
-    EXPECT_EQ(parse_append("index").value(), Append::Index);
-    EXPECT_EQ(parse_repeat_mode("song").value(), RepeatMode::Song);
-    EXPECT_EQ(parse_repeat_mode("queue").value(), RepeatMode::Queue);
-    EXPECT_EQ(parse_repeat_mode("off").value(), RepeatMode::Off);
-    EXPECT_EQ(parse_seek_kind("forward").value(), SeekKind::Forward);
-    EXPECT_EQ(parse_seek_kind("backward").value(), SeekKind::Backward);
-    EXPECT_EQ(parse_seek_kind("absolute").value(), SeekKind::Absolute);
+    EXPECT_EQ(parse_enum<Append>("front").value(), Append::Front);
+    EXPECT_EQ(parse_enum<Append>("back").value(), Append::Back);
+    EXPECT_EQ(parse_enum<Append>("index").value(), Append::Index);
+    EXPECT_EQ(parse_enum<RepeatMode>("song").value(), RepeatMode::Song);
+    EXPECT_EQ(parse_enum<RepeatMode>("queue").value(), RepeatMode::Queue);
+    EXPECT_EQ(parse_enum<RepeatMode>("off").value(), RepeatMode::Off);
+    EXPECT_EQ(parse_enum<SeekKind>("forward").value(), SeekKind::Forward);
+    EXPECT_EQ(parse_enum<SeekKind>("backward").value(), SeekKind::Backward);
+    EXPECT_EQ(parse_enum<SeekKind>("absolute").value(), SeekKind::Absolute);
     const char* kinds[] = {"all", "sim60", "sim70", "sim80", "top25", "top5", "top1"};
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(static_cast<int>(parse_search_kind(kinds[i]).value()), i);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(static_cast<int>(parse_enum<SearchKind>(kinds[i]).value()), i);
 
     for (const char* bad : {"Front", "BACK", " back", "back ", "", "ind", "0"}) {
-        auto r = parse_append(bad);
+        auto r = parse_enum<Append>(bad);
         ASSERT_FALSE(r.ok()) << bad;
         EXPECT_EQ(r.error().message, "Matching variant not found");
     }
     for (const char* bad : {"sim50", "sim", "top", "top10", "top2", "All", "sim600"})
-        EXPECT_FALSE(parse_search_kind(bad).ok()) << bad;
-    EXPECT_FALSE(parse_seek_kind("back").ok());
+        EXPECT_FALSE(parse_enum<SearchKind>(bad).ok()) << bad;
+    EXPECT_FALSE(parse_enum<SeekKind>("back").ok());
 }
 
 }  // namespace
