@@ -6,6 +6,7 @@
 #include "catalogue/read_method.hpp"
 #include "catalogue/subcommands.hpp"
 #include "cli/help.hpp"
+#include "support/text.hpp"
 
 namespace tov::cli {
 
@@ -41,6 +42,10 @@ args::CommandDef args_build_top_level_options(args::CommandDef command) {
 
 Result<Cli, Stop> args_read_command_line(std::span<const std::string_view> words, std::string_view program,
                                          bool (*colour_for)(int fd)) {
+    // The program name comes from the command line too: shown in usages and
+    // tips, it is escaped like the user's other words.
+    const std::string shown_program = text::debug_escaped(program);
+    program = shown_program;
     auto def = args_build_top_level_options(args::CommandDef{"tovarine-cli", {}, {}, {}, {}});
     auto parsed = parse_words(def, words);
     if (!parsed.ok()) {

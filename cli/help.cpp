@@ -5,6 +5,7 @@
 
 #include "catalogue/subcommands.hpp"
 #include "messages/method.hpp"
+#include "support/text.hpp"
 
 namespace tov::cli {
 
@@ -182,23 +183,30 @@ std::string render_usage(const args::CommandDef& def, const SubcommandDef* sub, 
 std::string render_usage_error(const args::CommandDef& def, const UsageError& e, std::string_view program,
                                const Paint& paint) {
     using Kind = UsageError::Kind;
+    // The user's word, with what a terminal would act on (and bytes that are
+    // not UTF-8) escaped.
+    const std::string word = text::debug_escaped(e.word);
+    auto tip = [&](std::string_view text) {
+        std::string line = "\n  ";
+        line += paint.valid("tip:");
+        line += ' ';
+        line += text;
+        return line;
+    };
     std::string out = paint.error("error:");
     out += ' ';
     switch (e.kind) {
         case Kind::UnexpectedArgument:
-            out += "unexpected argument '" + paint.invalid(e.word) + "' found";
+            out += "unexpected argument '" + paint.invalid(word) + "' found";
             break;
         case Kind::UnrecognizedSubcommand:
-            out += "unrecognized subcommand '" + paint.invalid(e.word) + "'";
+            out += "unrecognized subcommand '" + paint.invalid(word) + "'";
             if (!e.names.empty()) {
-                out += "\n\n  ";
-                out += paint.valid("tip:");
-                out += e.names.size() == 1 ? " a similar subcommand exists: " : " some similar subcommands exist: ";
-                out += quoted_list(e.names, paint);
-                out += "\n  ";
-                out += paint.valid("tip:");
-                out += " to pass '" + paint.invalid(e.word) + "' as a value, use '" +
-                       paint.valid(std::string(program) + " -- " + e.word) + "'";
+                out += '\n';
+                out += tip((e.names.size() == 1 ? "a similar subcommand exists: " : "some similar subcommands exist: ") +
+                           quoted_list(e.names, paint));
+                out += tip("to pass '" + paint.invalid(word) + "' as a value, use '" +
+                           paint.valid(std::string(program) + " -- " + word) + "'");
             }
             break;
         case Kind::ArgumentRepeated:
@@ -207,19 +215,34 @@ std::string render_usage_error(const args::CommandDef& def, const UsageError& e,
         case Kind::ValueRequired:
             out += "a value is required for '" + paint.invalid(e.option) + "' but none was supplied";
             break;
+        case Kind::ValueBeginsWithDash:
+            out += "a value is required for '" + paint.literal(e.option) + "', but '" + paint.invalid(word) +
+                   "' begins with '-' and so is not taken as a value\n";
+            out += tip("to pass '" + paint.invalid(word) + "' as the value, use '" +
+                       paint.valid(e.flag + "=" + word) + "'");
+            break;
         case Kind::InvalidValue:
-            out += "invalid value '" + paint.invalid(e.word) + "' for '" + paint.literal(e.option) + "': " + e.reason;
+            out += "invalid value '" + paint.invalid(word) + "' for '" + paint.literal(e.option) + "': " + e.reason;
             break;
         case Kind::InvalidUtf8:
             out += "invalid UTF-8 was detected in one or more arguments";
             break;
         case Kind::UnexpectedValue:
-            out += "unexpected value '" + paint.invalid(e.word) + "' for '" + paint.literal(e.option) +
+            out += "unexpected value '" + paint.invalid(word) + "' for '" + paint.literal(e.option) +
                    "' found; no more were expected";
             break;
         case Kind::MissingRequired:
             out += "the following required arguments were not provided:";
             for (const auto& n : e.names) out += "\n  " + paint.valid(n);
+            break;
+        case Kind::SubcommandAfterLeaf:
+            out += "unexpected argument '" + paint.invalid(word) + "' found: '" + paint.literal(e.option) +
+                   "' has no subcommands";
+            if (!e.names.empty()) {
+                out += '\n';
+                out += tip("to see the help of '" + paint.valid(word) + "', use '" +
+                           paint.valid(std::string(program) + " help " + word) + "'");
+            }
             break;
         case Kind::ReadFailure:
             out += e.reason;

@@ -175,10 +175,13 @@ ParseStop help_command(const args::CommandDef& def, std::span<const std::string_
     else if (const auto* s = find_subcommand(def, name)) h.subcommand = s;
     else return unrecognized(def, name);
     if (rest.size() > 1) {
-        // Subcommands have no subcommands of their own.
+        // `help A B` would ask for the subcommand B of A, and no subcommand
+        // has subcommands of its own; B may well name a method itself.
         if (!text::is_utf8(rest[1])) return error_at(Kind::InvalidUtf8, nullptr);
-        auto e = error_at(Kind::UnrecognizedSubcommand, nullptr);
+        auto e = error_at(Kind::SubcommandAfterLeaf, nullptr);
         e.word = std::string(rest[1]);
+        e.option = std::string(name);
+        if (rest[1] == kHelpCommand || find_subcommand(def, rest[1])) e.names.push_back(e.word);
         return e;
     }
     return h;
@@ -291,9 +294,16 @@ private:
     }
 
     Result<void, ParseStop> value_for_pending(std::string_view w) {
-        // A word beginning with "-" is never taken as a value: a value that
-        // needs one is attached ("--timeout=-3", "-t-3").
-        if (w.starts_with('-')) return fail(ParseStop{value_required(*pending_)});
+        // A word beginning with "-" is never taken as a value, so that a
+        // forgotten value does not swallow the next option: a value that
+        // begins with "-" is attached ("--timeout=-3", "-t-3").
+        if (w.starts_with('-')) {
+            auto e = at(Kind::ValueBeginsWithDash);
+            e.word = std::string(w);
+            e.option = args::arg_display(*pending_);
+            e.flag = args::long_form(*pending_);
+            return fail(ParseStop{std::move(e)});
+        }
         const ArgDef& arg = *pending_;
         pending_ = nullptr;
         return lift(store_value(matches(), arg, w, level_));
@@ -335,13 +345,20 @@ private:
                 return fail(ParseStop{unexpected_argument("-" + std::string(w.substr(j, n)))});
             }
             const ArgDef* arg = find_short(args(), c);
-            if (!arg && c == 'h') return fail(ParseStop{HelpRequest{false, level_, false}});
+            std::string_view rest = w.substr(j + 1);
+            // "=" after a flag's letter gives the flag a value, as "--debug=x"
+            // does; it is not a letter of its own.
+            if (!arg && c == 'h') {
+                if (rest.starts_with('=')) return fail(ParseStop{unexpected_value(rest.substr(1), "--help")});
+                return fail(ParseStop{HelpRequest{false, level_, false}});
+            }
             if (!arg) return fail(ParseStop{unexpected_argument(std::string("-") + c)});
             if (arg->action == Action::Flag) {
+                if (rest.starts_with('='))
+                    return fail(ParseStop{unexpected_value(rest.substr(1), args::arg_display(*arg))});
                 if (auto st = lift(store_flag(matches(), *arg, level_)); !st.ok()) return st;
                 continue;
             }
-            std::string_view rest = w.substr(j + 1);
             if (rest.starts_with('=')) return lift(store_value(matches(), *arg, rest.substr(1), level_));
             if (!rest.empty()) return lift(store_value(matches(), *arg, rest, level_));
             pending_ = arg;

@@ -14,16 +14,20 @@
 
 namespace tov::cli {
 
+// Words of the user are kept here as they were typed; the texts that show
+// them escape what a terminal would act on.
 struct UsageError {
     enum class Kind {
         UnexpectedArgument,      // word = the argument
         UnrecognizedSubcommand,  // word, names = similar subcommands
         ArgumentRepeated,        // option
         ValueRequired,           // option
+        ValueBeginsWithDash,     // word = the next word, option, flag = the option's long form
         InvalidValue,            // word = value, option, reason
         InvalidUtf8,
         UnexpectedValue,         // word = value given to a flag, option
         MissingRequired,         // names = the missing arguments as displayed
+        SubcommandAfterLeaf,     // word = a word after `help NAME`, option = NAME, names = {word} if it names one
         ReadFailure,             // reason = the reader's message
     };
     Kind kind = Kind::UnexpectedArgument;
@@ -31,6 +35,7 @@ struct UsageError {
     const args::SubcommandDef* subcommand = nullptr;
     std::string word;
     std::string option;
+    std::string flag;
     std::string reason;
     std::vector<std::string> names;
 };

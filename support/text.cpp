@@ -372,22 +372,36 @@ bool is_escaped(char32_t cp) {
 
 }  // namespace
 
-void append_debug_quoted(std::string& out, std::string_view text) {
+namespace {
+
+// The one escaping rule of text the program did not write. `quoted`: the text
+// stands between double quotation marks, so those and the backslash are
+// escaped as well.
+void append_escaped(std::string& out, std::string_view text, bool quoted) {
     static constexpr char kHex[] = "0123456789abcdef";
-    out.push_back('"');
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t len = 0;
         Utf8Fault fault{};
-        char32_t cp = kReplacement;
-        if (decode_step(text, i, &len, &fault)) {
-            cp = decode_valid(text, i, len);
-        } else {
+        if (!decode_step(text, i, &len, &fault)) {
+            // Each byte of a sequence that is not UTF-8, as it was.
             len = fault.length == 0 ? text.size() - i : fault.length;
+            for (std::size_t k = 0; k < len; ++k) {
+                const auto b = static_cast<unsigned char>(text[i + k]);
+                out.append("\\x");
+                out.push_back(kHex[b >> 4]);
+                out.push_back(kHex[b & 0xF]);
+            }
+            i += len;
+            continue;
         }
+        const char32_t cp = decode_valid(text, i, len);
         switch (cp) {
-            case '"': out.append("\\\""); break;
-            case '\\': out.append("\\\\"); break;
+            case '"':
+            case '\\':
+                if (quoted) out.push_back('\\');
+                out.push_back(static_cast<char>(cp));
+                break;
             case '\t': out.append("\\t"); break;
             case '\r': out.append("\\r"); break;
             case '\n': out.append("\\n"); break;
@@ -405,12 +419,26 @@ void append_debug_quoted(std::string& out, std::string_view text) {
                     }
                     out.push_back('}');
                 } else {
-                    append_utf8(out, cp);
+                    out.append(text.substr(i, len));
                 }
         }
         i += len;
     }
+}
+
+}  // namespace
+
+void append_debug_quoted(std::string& out, std::string_view text) {
     out.push_back('"');
+    append_escaped(out, text, true);
+    out.push_back('"');
+}
+
+std::string debug_escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    append_escaped(out, text, false);
+    return out;
 }
 
 // ==== decimal ============================================================

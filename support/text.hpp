@@ -99,8 +99,12 @@ void append_utf8(std::string& out, char32_t cp);
 // other characters that can't be seen on their own (control, format,
 // private-use and unassigned characters, separators other than the space)
 // or that would merge into the one before them (combining marks); see
-// support/debug_escapes.def. Bytes that are not UTF-8 show as U+FFFD.
+// support/debug_escapes.def. Each byte of a sequence that is not UTF-8 shows
+// as \x and two hexadecimal digits (lower case).
 void append_debug_quoted(std::string& out, std::string_view text);
+// The same escapes for text shown inside a message rather than quoted: no
+// quotation marks around it, and " and \ stay as they are.
+std::string debug_escaped(std::string_view text);
 
 // ---- Base64 -------------------------------------------------------------
 // Standard alphabet, padded with "=". Appends to out.

@@ -114,12 +114,12 @@ TEST(CommandLine, ValuesMayStartWithADashOnlyWhenAttached) {
     EXPECT_EQ(parsed({"--id=-5"}).overrides->id, "-5");
     EXPECT_EQ(parsed({"-i-5"}).overrides->id, "-5");
     EXPECT_EQ(parsed({"--id=-"}).overrides->id, "-");
-    for (const char* next : {"-5", "-", "--"}) {
+    for (std::string next : {"-5", "-", "--"}) {
         auto e = parse({"--id", next});
         ASSERT_FALSE(e.ok()) << next;
         EXPECT_EQ(e.error().code, 2) << next;
-        EXPECT_EQ(e.error().err.substr(0, 64), "error: a value is required for '--id <ID>' but none was supplied")
-            << next;
+        const std::string head = "error: a value is required for '--id <ID>', but '" + next + "' begins with '-'";
+        EXPECT_EQ(e.error().err.substr(0, head.size()), head) << next;
     }
 }
 

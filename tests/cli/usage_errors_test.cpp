@@ -3,6 +3,7 @@
 // configuration file written.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,9 +69,6 @@ const Case kCases[] = {
     {{"-t", "1", "--timeout", "2"}, "error: the argument '--timeout <SECONDS>' cannot be used multiple times" + kTop},
     {{"--timeout"}, "error: a value is required for '--timeout <SECONDS>' but none was supplied" + kTop},
     {{"--id"}, "error: a value is required for '--id <ID>' but none was supplied" + kTop},
-    // A word that looks like an option is never an option's value.
-    {{"--timeout", "-3"}, "error: a value is required for '--timeout <SECONDS>' but none was supplied" + kTop},
-    {{"--proxy", "--debug"}, "error: a value is required for '--proxy <PROXY>' but none was supplied" + kTop},
     {{"--timeout", "5s"}, "error: invalid value '5s' for '--timeout <SECONDS>': invalid float literal" + kTop},
     {{"--timeout", " 5"}, "error: invalid value ' 5' for '--timeout <SECONDS>': invalid float literal" + kTop},
     {{"-t5s"}, "error: invalid value '5s' for '--timeout <SECONDS>': invalid float literal" + kTop},
@@ -101,8 +99,6 @@ const Case kCases[] = {
      "error: the argument '--playback' cannot be used multiple times" + sub("clear [OPTIONS]")},
     {{"clear", "--playback", "yes"}, "error: unexpected argument 'yes' found" + sub("clear [OPTIONS]")},
     {{"key_artist", "--key"},
-     "error: a value is required for '--key <KEY>' but none was supplied" + sub("key_artist --key <KEY>")},
-    {{"key_artist", "--key", "-7"},
      "error: a value is required for '--key <KEY>' but none was supplied" + sub("key_artist --key <KEY>")},
     {{"collection_new", "--paths="},
      "error: a value is required for '--paths <PATHS>' but none was supplied" + sub("collection_new [OPTIONS]")},
@@ -153,7 +149,6 @@ const Case kCases[] = {
     {{"--", "state_audio"}, "error: unexpected argument 'state_audio' found" + kTop},
     // The help command takes method names only: its own words are no flags.
     {{"help", "-h"}, "error: unrecognized subcommand '-h'" + kTop},
-    {{"help", "key_artist", "-h"}, "error: unrecognized subcommand '-h'" + kTop},
     {{"help", "--help"},
      "error: unrecognized subcommand '--help'\n"
      "\n"
@@ -177,6 +172,161 @@ TEST(UsageErrors, FullTextOnStandardErrorAndExitCodeTwo) {
         // Nothing was read or written: the configuration folder is untouched.
         EXPECT_FALSE(tov::test::path_exists(home.config_home));
     }
+}
+
+// The outcome of one command line: everything on standard error, and the
+// exit code. `argv0` absent: the program's path.
+struct Outcome {
+    std::vector<std::string> args;
+    std::string err;
+    int code;
+    std::optional<std::string> argv0 = std::nullopt;
+};
+
+void expect_outcomes(const std::vector<Outcome>& cases) {
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += "[" + a + "]";
+        SCOPED_TRACE(shown);
+        tov::test::TestHome home;
+        tov::test::RunOptions o;
+        o.home = &home;
+        o.argv0 = c.argv0;
+        auto r = run_program(c.args, o);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.exit_code, c.code);
+        EXPECT_FALSE(tov::test::path_exists(home.config_home));
+    }
+}
+
+// A word that begins with "-" is never an option's value, so that a forgotten
+// value does not swallow the next option; the message says so and how to
+// attach such a value instead.
+TEST(UsageErrors, WordBeginningWithADashIsNoValue) {
+    expect_outcomes({
+        {{"map_artist", "--artist", "-mix"},
+         "error: a value is required for '--artist <ARTIST>', but '-mix' begins with '-' and so is not taken as a "
+         "value\n"
+         "\n"
+         "  tip: to pass '-mix' as the value, use '--artist=-mix'" +
+             sub("map_artist --artist <ARTIST>"),
+         2},
+        {{"playlist_single", "--playlist", "-"},
+         "error: a value is required for '--playlist <PLAYLIST>', but '-' begins with '-' and so is not taken as a "
+         "value\n"
+         "\n"
+         "  tip: to pass '-' as the value, use '--playlist=-'" +
+             sub("playlist_single --playlist <PLAYLIST>"),
+         2},
+        {{"key_artist", "--key", "-7"},
+         "error: a value is required for '--key <KEY>', but '-7' begins with '-' and so is not taken as a value\n"
+         "\n"
+         "  tip: to pass '-7' as the value, use '--key=-7'" +
+             sub("key_artist --key <KEY>"),
+         2},
+        // The tip names the long form, also when the short one was typed.
+        {{"-t", "-3"},
+         "error: a value is required for '--timeout <SECONDS>', but '-3' begins with '-' and so is not taken as a "
+         "value\n"
+         "\n"
+         "  tip: to pass '-3' as the value, use '--timeout=-3'" +
+             kTop,
+         2},
+        {{"--proxy", "--debug"},
+         "error: a value is required for '--proxy <PROXY>', but '--debug' begins with '-' and so is not taken as a "
+         "value\n"
+         "\n"
+         "  tip: to pass '--debug' as the value, use '--proxy=--debug'" +
+             kTop,
+         2},
+        {{"--id", "--"},
+         "error: a value is required for '--id <ID>', but '--' begins with '-' and so is not taken as a value\n"
+         "\n"
+         "  tip: to pass '--' as the value, use '--id=--'" +
+             kTop,
+         2},
+        // Nothing at all after the option is the plain missing value.
+        {{"map_artist", "--artist"},
+         "error: a value is required for '--artist <ARTIST>' but none was supplied" +
+             sub("map_artist --artist <ARTIST>"),
+         2},
+        // Attached, such a word is the value.
+        {{"--timeout=-3", "-i-5", "state_audio", "--nope"}, "error: unexpected argument '--nope' found" + sub("state_audio"),
+         2},
+    });
+}
+
+// The messages name what was typed and why it is refused.
+TEST(UsageErrors, NameTheWordsAsTyped) {
+    expect_outcomes({
+        // "=" after a flag's letter is the flag given a value, as with the long form.
+        {{"-d=x"}, "error: unexpected value 'x' for '--debug' found; no more were expected" + kTop, 2},
+        {{"-d="}, "error: unexpected value '' for '--debug' found; no more were expected" + kTop, 2},
+        {{"-dm=all"}, "error: unexpected value 'all' for '--methods' found; no more were expected" + kTop, 2},
+        {{"-h=x"}, "error: unexpected value 'x' for '--help' found; no more were expected" + kTop, 2},
+        {{"-=x"}, "error: unexpected argument '-=' found" + kTop, 2},
+        // `help` takes one name: a second would be a subcommand of the first.
+        {{"help", "key_artist", "map_artist"},
+         "error: unexpected argument 'map_artist' found: 'key_artist' has no subcommands\n"
+         "\n"
+         "  tip: to see the help of 'map_artist', use 'tovarine-cli help map_artist'" +
+             kTop,
+         2},
+        {{"help", "help", "key_artist"},
+         "error: unexpected argument 'key_artist' found: 'help' has no subcommands\n"
+         "\n"
+         "  tip: to see the help of 'key_artist', use 'tovarine-cli help key_artist'" +
+             kTop,
+         2},
+        {{"help", "key_artist", "help"},
+         "error: unexpected argument 'help' found: 'key_artist' has no subcommands\n"
+         "\n"
+         "  tip: to see the help of 'help', use 'tovarine-cli help help'" +
+             kTop,
+         2},
+        {{"help", "key_artist", "nothing"},
+         "error: unexpected argument 'nothing' found: 'key_artist' has no subcommands" + kTop, 2},
+        {{"help", "key_artist", "-h"},
+         "error: unexpected argument '-h' found: 'key_artist' has no subcommands" + kTop, 2},
+    });
+}
+
+// Words the user typed are shown with what a terminal would act on escaped,
+// and bytes that are not UTF-8 as \x and their value.
+TEST(UsageErrors, EchoedWordsAreEscaped) {
+    expect_outcomes({
+        {{"--path=\x8b"}, "error: unexpected value '\\x8b' for '--path' found; no more were expected" + kTop, 2},
+        {{"-d=\xe2\x82"}, "error: unexpected value '\\xe2\\x82' for '--debug' found; no more were expected" + kTop, 2},
+        {{"foo\x1b[2J"}, "error: unrecognized subcommand 'foo\\u{1b}[2J'" + kTop, 2},
+        {{"--nope\x1b]0;title\x07"}, "error: unexpected argument '--nope\\u{1b}]0;title\\u{7}' found" + kTop, 2},
+        {{"state_audio", "a\tb\r\n"}, "error: unexpected argument 'a\\tb\\r\\n' found" + sub("state_audio"), 2},
+        {{"--timeout", "5\xc2\x9b"},
+         "error: invalid value '5\\u{9b}' for '--timeout <SECONDS>': invalid float literal" + kTop, 2},
+        // Quotes and backslashes are the user's own and stay.
+        {{"state_audio", "C:\\music\"x\""}, "error: unexpected argument 'C:\\music\"x\"' found" + sub("state_audio"), 2},
+        {{"map_artist", "--artist", "-\x8b\x1b"},
+         "error: a value is required for '--artist <ARTIST>', but '-\\x8b\\u{1b}' begins with '-' and so is not "
+         "taken as a value\n"
+         "\n"
+         "  tip: to pass '-\\x8b\\u{1b}' as the value, use '--artist=-\\x8b\\u{1b}'" +
+             sub("map_artist --artist <ARTIST>"),
+         2},
+        {{"stat\x1b_audio"},
+         "error: unrecognized subcommand 'stat\\u{1b}_audio'\n"
+         "\n"
+         "  tip: some similar subcommands exist: 'state_playing', 'state_runtime', 'state_audio'\n"
+         "  tip: to pass 'stat\\u{1b}_audio' as a value, use 'tovarine-cli -- stat\\u{1b}_audio'" +
+             kTop,
+         2},
+        {{"help", "key_artist", "\x1b[2J"},
+         "error: unexpected argument '\\u{1b}[2J' found: 'key_artist' has no subcommands" + kTop, 2},
+        // The program's name comes from the command line as well.
+        {{"key_artist"},
+         "error: the following required arguments were not provided:\n  --key <KEY>\n\n"
+         "Usage: my\\u{1b}[2Jtool key_artist --key <KEY>\n\nFor more information, try '--help'.\n",
+         2, "/opt/bin/my\x1b[2Jtool"},
+    });
 }
 
 TEST(UsageErrors, SubcommandUsageNamesTheProgramAsStarted) {
@@ -217,6 +367,26 @@ TEST(UsageErrors, ColouredWhenForced) {
               "\x1b[1m\x1b[4mUsage:\x1b[0m \x1b[1mtovarine-cli key_artist\x1b[0m \x1b[1m--key\x1b[0m <KEY>\n"
               "\n"
               "For more information, try '\x1b[1m--help\x1b[0m'.\n");
+    // The refused word in yellow, the option bold, the way to pass it green;
+    // the user's escape character is no part of the colours.
+    auto d = run_program({"map_artist", "--artist", "-\x1b[0m"}, o);
+    EXPECT_EQ(d.err,
+              "\x1b[1m\x1b[31merror:\x1b[0m a value is required for '\x1b[1m--artist <ARTIST>\x1b[0m', but "
+              "'\x1b[33m-\\u{1b}[0m\x1b[0m' begins with '-' and so is not taken as a value\n"
+              "\n"
+              "  \x1b[32mtip:\x1b[0m to pass '\x1b[33m-\\u{1b}[0m\x1b[0m' as the value, use "
+              "'\x1b[32m--artist=-\\u{1b}[0m\x1b[0m'\n"
+              "\n"
+              "\x1b[1m\x1b[4mUsage:\x1b[0m \x1b[1mtovarine-cli map_artist\x1b[0m \x1b[1m--artist\x1b[0m <ARTIST>\n"
+              "\n"
+              "For more information, try '\x1b[1m--help\x1b[0m'.\n");
+    auto h = run_program({"help", "key_artist", "map_artist"}, o);
+    EXPECT_EQ(h.err.substr(0, h.err.find("\n\n\x1b[1m\x1b[4mUsage:")),
+              "\x1b[1m\x1b[31merror:\x1b[0m unexpected argument '\x1b[33mmap_artist\x1b[0m' found: "
+              "'\x1b[1mkey_artist\x1b[0m' has no subcommands\n"
+              "\n"
+              "  \x1b[32mtip:\x1b[0m to see the help of '\x1b[32mmap_artist\x1b[0m', use '\x1b[32mtovarine-cli help "
+              "map_artist\x1b[0m'");
 }
 
 TEST(UsageErrors, PlainWhenNotATerminal) {

@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "catalogue/display_width.hpp"
 #include "doc_reading.hpp"
 #include "json_tree.hpp"
 #include "messages/params.hpp"
@@ -355,6 +356,24 @@ TEST_P(LongHelp, ExampleResponsesAreReplyEnvelopes) {
             for (const auto& item : result.items) EXPECT_EQ(sorted(member_names(item)), want);
         } else {
             EXPECT_EQ(sorted(member_names(result)), want);
+        }
+    }
+}
+
+// A figure (every code block but those of the examples: drawings, sample
+// arrays) means what its columns line up to, so it must not be wrapped at 50
+// columns, the width of a help shown without a console. The examples' command
+// lines and replies are copied, not read as drawings; they may wrap.
+TEST_P(LongHelp, FiguresFitFiftyColumns) {
+    for (const auto& s : sections(lines())) {
+        if (is_request_heading(s.heading) || is_response_heading(s.heading)) continue;
+        bool in_fence = false;
+        for (const auto& line : s.lines) {
+            if (line.starts_with("```")) {
+                in_fence = !in_fence;
+            } else if (in_fence) {
+                EXPECT_LE(tov::display_width(line), 50u) << s.heading << ": " << line;
+            }
         }
     }
 }

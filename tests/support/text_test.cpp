@@ -146,6 +146,11 @@ constexpr QuoteCase kQuotes[] = {
     {"\xcd\xb8", R"("\u{378}")"},                   // unassigned
     {"\xe3\x80\x80", R"("\u{3000}")"},              // ideographic space
     {"\xe2\x82\xac~", "\"\xe2\x82\xac~\""},
+    // Bytes that are not UTF-8, each as it was.
+    {"a\x8b" "b", R"("a\x8bb")"},
+    {"\xe2\x82x", R"("\xe2\x82x")"},
+    {"\xed\xa0\x80", R"("\xed\xa0\x80")"},
+    {"\xc3", R"("\xc3")"},
 };
 
 TEST(DebugQuoted, EscapesQuotesBackslashesAndWhatCannotBeSeen) {
@@ -154,6 +159,29 @@ TEST(DebugQuoted, EscapesQuotesBackslashesAndWhatCannotBeSeen) {
         tov::text::append_debug_quoted(out, c.text);
         EXPECT_EQ(out, "Str(" + std::string(c.quoted)) << c.quoted;
     }
+}
+
+// The same escapes inside a message: no quotes around, quotes and
+// backslashes as they are.
+struct EscapeCase {
+    std::string_view text;
+    std::string_view shown;
+};
+constexpr EscapeCase kEscapes[] = {
+    {"plain", "plain"},
+    {"", ""},
+    {"C:\\dir \"x\" 'y'", "C:\\dir \"x\" 'y'"},
+    {"\x1b[2J", R"(\u{1b}[2J)"},
+    {"a\tb\r\n\0"sv, R"(a\tb\r\n\0)"},
+    {"\xc2\x9b" "1m", R"(\u{9b}1m)"},
+    {"\xe2\x80\xae" "evil", R"(\u{202e}evil)"},
+    {"\x8b", R"(\x8b)"},
+    {"-\xff\xfe", R"(-\xff\xfe)"},
+    {"\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80", "\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80"},
+};
+
+TEST(DebugEscaped, EscapesWhatCannotBeSeenAndKeepsTheRest) {
+    for (const auto& c : kEscapes) EXPECT_EQ(tov::text::debug_escaped(c.text), c.shown) << c.shown;
 }
 
 // ---- Base64 -------------------------------------------------------------

@@ -172,6 +172,23 @@ def favicon_png():
             chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
 
 
+BOOK_FILES = {file for file, _, _ in PAGES}
+
+
+def print_target(stem, href):
+    """Where a link of page `stem` points inside print.html: a link to a book
+    page becomes a link to its section, one to a heading (on the same page or
+    another) the heading's renamed anchor. Other links stay as they are."""
+    target, hash_mark, fragment = href.partition("#")
+    if not target and hash_mark:
+        target_stem = stem
+    elif target in BOOK_FILES:
+        target_stem = target[:-5]
+    else:
+        return href
+    return f"#{target_stem}-{fragment}" if fragment else f"#{target_stem}"
+
+
 OUTPUTS = {}
 
 
@@ -194,8 +211,7 @@ def main(check):
     for file, title, body in bodies:
         stem = file[:-5]
         body = re.sub(r'id="([^"]+)"', lambda m: f'id="{stem}-{m.group(1)}"', body)
-        body = re.sub(r'href="(?!print\.html)([a-z0-9-]+)\.html#([^"]+)"', r'href="#\1-\2"', body)
-        body = re.sub(r'href="(?!print\.html)([a-z0-9-]+)\.html"', r'href="#\1"', body)
+        body = re.sub(r'href="([^"]*)"', lambda m: f'href="{print_target(stem, m.group(1))}"', body)
         printed.append(f'<section id="{stem}" class="print-page">\n{body}</section>\n')
     print_body = "".join(printed)
     write("print.html", page("print.html", "All in one page", print_body, robots="noindex"))
