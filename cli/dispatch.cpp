@@ -41,21 +41,6 @@ std::string masked_proxy_text(std::string_view text) {
     return out;
 }
 
-transport::ProxySettings proxy_settings(const config::ParsedProxy& p) {
-    transport::ProxySettings s;
-    switch (p.protocol) {
-        case config::ProxyProtocol::http: s.protocol = transport::ProxyProtocol::Http; break;
-        case config::ProxyProtocol::socks4: s.protocol = transport::ProxyProtocol::Socks4; break;
-        case config::ProxyProtocol::socks4a: s.protocol = transport::ProxyProtocol::Socks4a; break;
-        case config::ProxyProtocol::socks5: s.protocol = transport::ProxyProtocol::Socks5; break;
-    }
-    s.host = p.server;
-    s.port = p.port;
-    s.user = p.user;
-    s.password = p.password;
-    return s;
-}
-
 class StreamOutput final : public DispatchOutput {
 public:
     void err(std::string_view text) override { platform::print_stderr(text); }
@@ -104,9 +89,11 @@ int run_method_request(config::Config config, bool debug, bool dry_run, MethodCa
     // The agent and the prepared POST. From here on the header line is the
     // only copy of the credential.
     auto agent = std::make_shared<transport::HttpAgent>();
-    if (config.timeout) agent->timeout = transport::TimeLimit{config.timeout->secs, config.timeout->nanos};
+    agent->timeout = config.timeout;
     if (config.proxy) {
-        agent->proxy = proxy_settings(config.proxy->proxy);
+        agent->proxy = std::move(config.proxy->proxy);
+        // A move leaves the bytes of a short text behind in the object it
+        // came from.
         secure_wipe(config.proxy->string);
         if (config.proxy->proxy.password) secure_wipe(*config.proxy->proxy.password);
     }

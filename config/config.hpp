@@ -11,6 +11,8 @@
 #include "messages/id.hpp"
 #include "support/result.hpp"
 #include "support/secret.hpp"
+#include "transport/proxy.hpp"
+#include "transport/time_limit.hpp"
 
 namespace tov::config {
 
@@ -34,34 +36,18 @@ ConfigBuilder make_default_config_builder();
 // the file's value, present or absent.
 ConfigBuilder merge_config_builders(ConfigBuilder file, std::optional<ConfigBuilder> command_line);
 
-// A time limit: whole seconds and the nanoseconds beyond them.
-struct Duration {
-    std::uint64_t secs = 0;
-    std::uint32_t nanos = 0;  // below 1,000,000,000
-    bool operator==(const Duration&) const = default;
-};
-
-enum class ProxyProtocol : std::uint8_t { http, socks4, socks4a, socks5 };
-
-struct ParsedProxy {
-    ProxyProtocol protocol = ProxyProtocol::http;
-    std::string server;  // may be empty
-    std::uint32_t port = 8080;
-    std::optional<std::string> user;
-    std::optional<std::string> password;
-    bool operator==(const ParsedProxy&) const = default;
-};
-
+// A configured proxy: the text, which only the debug display shows, and the
+// parsed form the HTTP client takes over.
 struct Proxy {
     std::string string;  // the text as configured
-    ParsedProxy proxy;
+    transport::ParsedProxy proxy;
 };
 
 struct Config {
     // The daemon URL exactly as configured (or the default); never rebuilt
     // from the parts the checks look at.
     std::string rarodozad;
-    std::optional<Duration> timeout;
+    std::optional<transport::TimeLimit> timeout;
     Id id;
     // The header value "Basic ..."; wiped when released.
     std::optional<SecretString> authorization;
@@ -98,12 +84,9 @@ private:
 // is the text itself.
 Id parse_id_text(std::string text);
 
-// The proxy syntax of the HTTP client; every failure is "Malformed proxy".
-Result<ParsedProxy> parse_proxy(std::string_view text);
-
 // Seconds to a time limit, exactly rounded to the nearest nanosecond (ties
 // to even). Only for 0 <= seconds < 2^64.
-Duration duration_from_seconds(double seconds);
+transport::TimeLimit time_limit_from_seconds(double seconds);
 
 // Resolution and checks of the merged configuration, in their fixed order,
 // with the notices on the way. The failure is the error line to print.

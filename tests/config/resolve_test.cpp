@@ -18,6 +18,9 @@ namespace {
 
 using namespace tov::config;
 using tov::Id;
+using tov::transport::ProxyProtocol;
+using tov::transport::TimeLimit;
+using tov::transport::parse_proxy;
 
 // ---- ids ------------------------------------------------------------------
 
@@ -69,32 +72,32 @@ using P = ProxyProtocol;
 constexpr auto none = std::nullopt;
 
 const ProxyCase kProxyCases[] = {
-    {"socks5://127.0.0.1:9050", true, P::socks5, "127.0.0.1", 9050, none, none},
-    {"127.0.0.1:9050", true, P::http, "127.0.0.1", 9050, none, none},
-    {"socks5://127.0.0.1", true, P::socks5, "127.0.0.1", 8080, none, none},
-    {"socks5://127.0.0.1:9050///", true, P::socks5, "127.0.0.1", 9050, none, none},
-    {"http://h:1", true, P::http, "h", 1, none, none},
-    {"socks4://h:2", true, P::socks4, "h", 2, none, none},
-    {"socks4a://h:3", true, P::socks4a, "h", 3, none, none},
-    {"socks://h:4", true, P::socks5, "h", 4, none, none},
-    {"socks5h://127.0.0.1:9050", false, P::http, "", 0, none, none},
-    {"SOCKS5://127.0.0.1:9050", false, P::http, "", 0, none, none},
-    {"HTTP://h:1", false, P::http, "", 0, none, none},
-    {"://h:1", false, P::http, "", 0, none, none},
-    {"socks5://user@h:1", false, P::http, "", 0, none, none},
-    {"socks5://user:@h:1", true, P::socks5, "h", 1, "user", ""},
-    {"socks5://:@h:1", true, P::socks5, "h", 1, "", ""},
-    {"socks5://u:p:w@x@h:1", true, P::socks5, "h", 1, "u", "p:w@x"},
-    {"h:letters", true, P::http, "h", 8080, none, none},
-    {"h:", true, P::http, "h", 8080, none, none},
-    {"h:1:2", true, P::http, "h", 1, none, none},
-    {"h:4294967295", true, P::http, "h", 4294967295u, none, none},
-    {"h:4294967296", true, P::http, "h", 8080, none, none},
-    {"h:+7", true, P::http, "h", 7, none, none},
-    {":9", true, P::http, "", 9, none, none},
-    {"/", true, P::http, "", 8080, none, none},
-    {"///", true, P::http, "", 8080, none, none},
-    {"h/path", true, P::http, "h/path", 8080, none, none},
+    {"socks5://127.0.0.1:9050", true, P::SOCKS5, "127.0.0.1", 9050, none, none},
+    {"127.0.0.1:9050", true, P::HTTP, "127.0.0.1", 9050, none, none},
+    {"socks5://127.0.0.1", true, P::SOCKS5, "127.0.0.1", 8080, none, none},
+    {"socks5://127.0.0.1:9050///", true, P::SOCKS5, "127.0.0.1", 9050, none, none},
+    {"http://h:1", true, P::HTTP, "h", 1, none, none},
+    {"socks4://h:2", true, P::SOCKS4, "h", 2, none, none},
+    {"socks4a://h:3", true, P::SOCKS4A, "h", 3, none, none},
+    {"socks://h:4", true, P::SOCKS5, "h", 4, none, none},
+    {"socks5h://127.0.0.1:9050", false, P::HTTP, "", 0, none, none},
+    {"SOCKS5://127.0.0.1:9050", false, P::HTTP, "", 0, none, none},
+    {"HTTP://h:1", false, P::HTTP, "", 0, none, none},
+    {"://h:1", false, P::HTTP, "", 0, none, none},
+    {"socks5://user@h:1", false, P::HTTP, "", 0, none, none},
+    {"socks5://user:@h:1", true, P::SOCKS5, "h", 1, "user", ""},
+    {"socks5://:@h:1", true, P::SOCKS5, "h", 1, "", ""},
+    {"socks5://u:p:w@x@h:1", true, P::SOCKS5, "h", 1, "u", "p:w@x"},
+    {"h:letters", true, P::HTTP, "h", 8080, none, none},
+    {"h:", true, P::HTTP, "h", 8080, none, none},
+    {"h:1:2", true, P::HTTP, "h", 1, none, none},
+    {"h:4294967295", true, P::HTTP, "h", 4294967295u, none, none},
+    {"h:4294967296", true, P::HTTP, "h", 8080, none, none},
+    {"h:+7", true, P::HTTP, "h", 7, none, none},
+    {":9", true, P::HTTP, "", 9, none, none},
+    {"/", true, P::HTTP, "", 8080, none, none},
+    {"///", true, P::HTTP, "", 8080, none, none},
+    {"h/path", true, P::HTTP, "h/path", 8080, none, none},
 };
 
 TEST(ParseProxy, Table) {
@@ -115,12 +118,12 @@ TEST(ParseProxy, Table) {
 
 // ---- time limits --------------------------------------------------------------
 
-struct DurationCase {
+struct TimeLimitCase {
     double seconds;
-    Duration expected;
+    TimeLimit expected;
 };
 
-const DurationCase kDurationCases[] = {
+const TimeLimitCase kTimeLimitCases[] = {
     {2.5, {2, 500'000'000}},
     {5, {5, 0}},
     {0.1, {0, 100'000'000}},
@@ -139,9 +142,9 @@ const DurationCase kDurationCases[] = {
     {4503599627370495.5, {4503599627370495, 500'000'000}},
 };
 
-TEST(DurationFromSeconds, RoundsToTheNearestNanosecond) {
-    for (const DurationCase& c : kDurationCases) {
-        Duration d = duration_from_seconds(c.seconds);
+TEST(TimeLimitFromSeconds, RoundsToTheNearestNanosecond) {
+    for (const TimeLimitCase& c : kTimeLimitCases) {
+        TimeLimit d = time_limit_from_seconds(c.seconds);
         EXPECT_EQ(d.secs, c.expected.secs) << c.seconds;
         EXPECT_EQ(d.nanos, c.expected.nanos) << c.seconds;
     }
@@ -156,15 +159,15 @@ ConfigBuilder with_timeout(double t) {
 struct TimeoutCase {
     double seconds;
     std::string_view error;  // empty: resolves
-    std::optional<Duration> timeout;
+    std::optional<TimeLimit> timeout;
     bool notice;  // the "missing config [timeout]" notice
 };
 
 const TimeoutCase kTimeoutCases[] = {
     {0.0, "", none, true},
     {-0.0, "", none, true},
-    {0.0000000001, "", Duration{0, 0}, false},
-    {2.5, "", Duration{2, 500'000'000}, false},
+    {0.0000000001, "", TimeLimit{0, 0}, false},
+    {2.5, "", TimeLimit{2, 500'000'000}, false},
     {-0.5, "tovarine-cli error: [timeout] must not be negative: -0.5\n", none, false},
     {-1, "tovarine-cli error: [timeout] must not be negative: -1\n", none, false},
     {-0.0000001, "tovarine-cli error: [timeout] must not be negative: -0.0000001\n", none, false},
@@ -280,7 +283,7 @@ TEST(ResolveConfig, ProxyTexts) {
     ASSERT_TRUE(config.ok());
     ASSERT_TRUE(config->proxy.has_value());
     EXPECT_EQ(config->proxy->string, "socks5://u:p@127.0.0.1:9050/");
-    EXPECT_EQ(config->proxy->proxy.protocol, ProxyProtocol::socks5);
+    EXPECT_EQ(config->proxy->proxy.protocol, ProxyProtocol::SOCKS5);
     EXPECT_EQ(config->proxy->proxy.port, 9050u);
 
     ConfigBuilder bad = make_default_config_builder();
@@ -410,7 +413,7 @@ TEST(LoadAndResolveConfig, CommandLineValuesWinOverTheFile) {
     line.id = "+9";
     auto config = load_and_resolve_config(std::move(line), false);
     ASSERT_TRUE(config.ok()) << config.error().text;
-    EXPECT_EQ(config->timeout, (Duration{2, 500'000'000}));
+    EXPECT_EQ(config->timeout, (TimeLimit{2, 500'000'000}));
     EXPECT_EQ(config->id, Id::num(9));
 }
 

@@ -50,12 +50,12 @@ TEST(ConfigBlock, Forms) {
         std::string block;
     };
     const Case cases[] = {
-        {[](config::Config& c) { c.timeout = config::Duration{2, 500000000}; },
+        {[](config::Config& c) { c.timeout = transport::TimeLimit{2, 500000000}; },
          "\n" + kBar + "Config\n{\n  \"rarodozad\": \"http://127.0.0.1:18425\",\n  \"timeout\": {\n    \"secs\": 2,\n"
          "    \"nanos\": 500000000\n  },\n  \"id\": \"tovarine-cli\",\n  \"authorization\": null,\n  \"proxy\": null,\n"
          "  \"confirm_no_tls_auth\": true\n}\n\n"},
         {[](config::Config& c) {
-             c.timeout = config::Duration{3, 0};
+             c.timeout = transport::TimeLimit{3, 0};
              c.id = Id::num(42);
              c.confirm_no_tls_auth = false;
          },
@@ -148,7 +148,7 @@ TEST(Dispatch, DryRunSendsNothing) {
 // be reached: nothing is connected.
 TEST(Dispatch, DryRunBlocksByteForByte) {
     config::Config c = make_config("http://127.0.0.1:18425");
-    c.timeout = config::Duration{2, 0};
+    c.timeout = transport::TimeLimit{2, 0};
     c.proxy = config::Proxy{"socks5://127.0.0.1:1", {}};
     params::KeyArtist rec;
     rec.key = 123;
@@ -283,7 +283,7 @@ TEST(Dispatch, InvalidUtf8PathEndsTheRunBeforeAnything) {
 TEST(Dispatch, TimeLimitEndsAWaitForTheReply) {
     StandInDaemon d({{Step::read_request(), Step::hang()}});
     config::Config c = make_config(d.url());
-    c.timeout = config::Duration{0, 200'000'000};
+    c.timeout = transport::TimeLimit{0, 200'000'000};
     const auto start = std::chrono::steady_clock::now();
     auto r = run(std::move(c), no_params(Method::state_audio));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
@@ -297,7 +297,7 @@ TEST(Dispatch, TimeLimitEndsAWaitForTheReply) {
 TEST(Dispatch, HttpProxyGetsTheRequest) {
     StandInDaemon proxy({reply_with(ok_reply(kReply))});
     config::Config c = make_config("http://daemon.invalid:18425");
-    config::ParsedProxy parsed;
+    transport::ParsedProxy parsed;
     parsed.server = "127.0.0.1";
     parsed.port = proxy.port();
     c.proxy = config::Proxy{"http://127.0.0.1:" + std::to_string(proxy.port()), parsed};
