@@ -3,19 +3,16 @@
 #include <memory>
 #include <variant>
 
-#include "config/daemon_url.hpp"
 #include "cli/debug_blocks.hpp"
 #include "cli/send_request.hpp"
 #include "messages/request.hpp"
 #include "platform/platform.hpp"
 #include "replies/result_types.hpp"
 #include "support/secret.hpp"
+#include "transport/credentials.hpp"
 
 namespace tov::cli {
 namespace {
-
-// Stands for a credential in debug output; says nothing of its length.
-constexpr std::string_view kMasked = "********";
 
 constexpr std::string_view kErrorPrefix = "tovarine-cli error: ";
 
@@ -23,21 +20,6 @@ std::string error_line(std::string_view text) {
     std::string out(kErrorPrefix);
     out += text;
     out += '\n';
-    return out;
-}
-
-// The proxy text with the password between "user:" and "@" masked, found
-// the way the proxy syntax finds it.
-std::string masked_proxy_text(std::string_view text) {
-    std::size_t start = 0;
-    if (std::size_t sep = text.find("://"); sep != std::string_view::npos) start = sep + 3;
-    std::size_t at = text.rfind('@');
-    if (at == std::string_view::npos || at < start) return std::string(text);
-    std::size_t colon = text.find(':', start);
-    if (colon == std::string_view::npos || colon > at) return std::string(text);
-    std::string out(text.substr(0, colon + 1));
-    out += kMasked;
-    out += text.substr(at);
     return out;
 }
 
@@ -52,7 +34,7 @@ public:
 std::string config_block(const config::Config& config) {
     std::string out = "\n" + banner(DebugTitle::Config) + "{\n";
     out += "  \"rarodozad\": ";
-    write_json_string(config::mask_url_password(config.rarodozad), out);
+    write_json_string(transport::mask_credentials(config.rarodozad, transport::CredentialSyntax::url), out);
     out += ",\n  \"timeout\": ";
     if (config.timeout) {
         out += "{\n    \"secs\": " + std::to_string(config.timeout->secs) + ",\n    \"nanos\": " +
@@ -63,11 +45,11 @@ std::string config_block(const config::Config& config) {
     out += ",\n  \"id\": ";
     write_id(config.id, out);
     out += ",\n  \"authorization\": ";
-    if (config.authorization) write_json_string(kMasked, out);
+    if (config.authorization) write_json_string(transport::kCredentialMask, out);
     else out += "null";
     out += ",\n  \"proxy\": ";
     if (config.proxy) {
-        std::string shown = masked_proxy_text(config.proxy->string);
+        std::string shown = transport::mask_credentials(config.proxy->string, transport::CredentialSyntax::proxy);
         write_json_string(shown, out);
         secure_wipe(shown);
     } else {

@@ -3,6 +3,7 @@
 #include "config/daemon_url.hpp"
 #include "platform/files.hpp"
 #include "support/text.hpp"
+#include "transport/credentials.hpp"
 
 namespace tov::config {
 
@@ -46,7 +47,12 @@ Result<DaemonAuthorization, RunFailure> resolve_daemon_and_authorization(std::st
                                                                          bool confirm_no_tls_auth,
                                                                          const Notices& notices) {
     auto uri = parse_daemon_uri(url);
-    if (!uri) return fail(error_line("invalid [tovarined] URL: " + mask_url_password(url)));
+    if (!uri) {
+        // The text goes to the HTTP client as it is, so its password is
+        // hidden as the client would read it.
+        return fail(error_line("invalid [tovarined] URL: " +
+                               transport::mask_credentials(url, transport::CredentialSyntax::url)));
+    }
 
     std::string scheme = "http";
     if (!uri->scheme) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "support/result.hpp"
+#include "transport/credentials.hpp"
 
 namespace tov::transport {
 
@@ -27,5 +28,9 @@ struct ParsedProxy {
 // "[protocol://][user:password@]server[:port]", trailing "/" ignored; every
 // failure is "Malformed proxy".
 Result<ParsedProxy> parse_proxy(std::string_view text);
+
+// Where parse_proxy finds the password in the text (it may be empty);
+// nothing when the text names none.
+std::optional<PasswordSpan> find_proxy_password(std::string_view text);
 
 }  // namespace tov::transport

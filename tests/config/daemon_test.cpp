@@ -79,26 +79,6 @@ TEST(ParseDaemonUri, VeryLongTextIsRefused) {
     EXPECT_FALSE(parse_daemon_uri(text).ok());
 }
 
-struct MaskCase {
-    std::string_view url;
-    std::string_view shown;
-};
-
-constexpr MaskCase kMaskCases[] = {
-    {"http://u:secret@h:1/x", "http://u:****@h:1/x"},
-    {"http://u:se:cr@et@h", "http://u:****@h"},
-    {"u:secret@h", "u:****@h"},
-    {"http://u@h", "http://u@h"},
-    {"http://u:@h", "http://u:@h"},
-    {"http://h/a:b@c", "http://h/a:b@c"},
-    {"socks5://u:p@127.0.0.1:9050", "socks5://u:****@127.0.0.1:9050"},
-    {"http://127.0.0.1:18425", "http://127.0.0.1:18425"},
-};
-
-TEST(MaskUrlPassword, Table) {
-    for (const MaskCase& c : kMaskCases) EXPECT_EQ(mask_url_password(c.url), c.shown) << c.url;
-}
-
 // ---- Base64 and the header value ----------------------------------------------------
 
 struct Base64Case {
@@ -225,7 +205,10 @@ const CheckCase kCheckCases[] = {
     {"https://u:secret@example.com:1", none, false, "", "", none, false},
     {"http://u:secret@127.0.0.1:1", none, false, kLocal, "", none, true},
     {"http://u:secret@exa mple.com", none, false, "",
-     "tovarine-cli error: invalid [tovarined] URL: http://u:****@exa mple.com\n", none, false},
+     "tovarine-cli error: invalid [tovarined] URL: http://u:********@exa mple.com\n", none, false},
+    // Not a URI to these checks, but the HTTP client reads user and SECRET.
+    {"http:/user:SECRET@host", none, false, "", "tovarine-cli error: invalid [tovarined] URL: http:/user:********@host\n",
+     none, false},
 };
 
 TEST(ResolveDaemonAndAuthorization, Table) {

@@ -75,6 +75,15 @@ TEST(ConfigBlock, Forms) {
          "\n" + kBar + "Config\n{\n  \"rarodozad\": \"http://127.0.0.1:18425\",\n  \"timeout\": null,\n"
          "  \"id\": \"tovarine-cli\",\n  \"authorization\": \"********\",\n"
          "  \"proxy\": \"socks5://user:********@127.0.0.1:1080\",\n  \"confirm_no_tls_auth\": true\n}\n\n"},
+        // Each text is masked as the client reads it: the daemon URL as a
+        // URL, the proxy in the proxy syntax.
+        {[](config::Config& c) {
+             c.rarodozad = "http:/u:SECRET@h";
+             c.proxy = config::Proxy{"user:pa/ss@127.0.0.1:3128", {}};
+         },
+         "\n" + kBar + "Config\n{\n  \"rarodozad\": \"http:/u:********@h\",\n  \"timeout\": null,\n"
+         "  \"id\": \"tovarine-cli\",\n  \"authorization\": null,\n"
+         "  \"proxy\": \"user:********@127.0.0.1:3128\",\n  \"confirm_no_tls_auth\": true\n}\n\n"},
         {[](config::Config& c) { c.proxy = config::Proxy{"http://proxy:3128", {}}; },
          "\n" + kBar + "Config\n{\n  \"rarodozad\": \"http://127.0.0.1:18425\",\n  \"timeout\": null,\n"
          "  \"id\": \"tovarine-cli\",\n  \"authorization\": null,\n  \"proxy\": \"http://proxy:3128\",\n"
@@ -486,14 +495,14 @@ TEST(DispatchProgram, PasswordInTheUrlIsNeverShown) {
     auto r = run_program({"--debug", "--rarodozad", "http://user:s3cret@127.0.0.1:" + port, "state_audio"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err.find("s3cret"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("\"rarodozad\": \"http://user:****@127.0.0.1:" + port + "\""), std::string::npos) << r.err;
-    EXPECT_TRUE(r.err.ends_with("tovarine-cli error: http://user:****@127.0.0.1:" + port +
+    EXPECT_NE(r.err.find("\"rarodozad\": \"http://user:********@127.0.0.1:" + port + "\""), std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.ends_with("tovarine-cli error: http://user:********@127.0.0.1:" + port +
                                 "/: status code 500\n"))
         << r.err;
 
     const std::string closed = std::to_string(closed_port());
     auto refused = run_program({"--rarodozad", "http://user:s3cret@127.0.0.1:" + closed, "state_audio"});
-    EXPECT_EQ(refused.err, "tovarine-cli error: http://user:****@127.0.0.1:" + closed +
+    EXPECT_EQ(refused.err, "tovarine-cli error: http://user:********@127.0.0.1:" + closed +
                                "/: Connection Failed: Connect error: Connection refused (os error 111)\n");
 }
 
