@@ -5,6 +5,7 @@
 
 #include "cli/debug_blocks.hpp"
 #include "cli/send_request.hpp"
+#include "cli/standard_streams.hpp"
 #include "messages/request.hpp"
 #include "platform/platform.hpp"
 #include "replies/result_types.hpp"
@@ -12,24 +13,6 @@
 #include "transport/credentials.hpp"
 
 namespace tov::cli {
-namespace {
-
-constexpr std::string_view kErrorPrefix = "tovarine-cli error: ";
-
-std::string error_line(std::string_view text) {
-    std::string out(kErrorPrefix);
-    out += text;
-    out += '\n';
-    return out;
-}
-
-class StreamOutput final : public DispatchOutput {
-public:
-    void err(std::string_view text) override { platform::print_stderr(text); }
-    void out(std::string_view text) override { platform::print_stdout(text); }
-};
-
-}  // namespace
 
 std::string config_block(const config::Config& config) {
     std::string out = "\n" + banner(DebugTitle::Config) + "{\n";
@@ -61,7 +44,7 @@ std::string config_block(const config::Config& config) {
     return out;
 }
 
-int run_method_request(config::Config config, bool debug, bool dry_run, MethodCall method, DispatchOutput& output) {
+int run_method_request(config::Config config, bool debug, bool dry_run, MethodCall method, Output& output) {
     if (debug) {
         std::string block = config_block(config);
         output.err(block);
@@ -97,7 +80,7 @@ int run_method_request(config::Config config, bool debug, bool dry_run, MethodCa
         // A path that is not UTF-8 cannot be shown or sent: the run ends
         // here, before any block of the request and before any connection.
         if (!pretty) {
-            output.err(error_line(pretty.error().display()));
+            write_error_line(output, pretty.error().display());
             return 1;
         }
         output.err(request_block(pretty.value()));
@@ -109,14 +92,14 @@ int run_method_request(config::Config config, bool debug, bool dry_run, MethodCa
 
     auto sent = send_request(std::move(prepared), request);
     if (!sent) {
-        output.err(error_line(sent.error().text));
+        write_error_line(output, sent.error().text);
         return 1;
     }
     if (debug) output.err(response_info_block(sent.value()));
 
     auto body = transport::http_read_body_string(std::move(sent.value()));
     if (!body) {
-        output.err(error_line(body.error().display()));
+        write_error_line(output, body.error().display());
         return 1;
     }
     std::string& text = body.value();
@@ -124,7 +107,7 @@ int run_method_request(config::Config config, bool debug, bool dry_run, MethodCa
     auto checked = replies::read_reply(m, text);
     if (!checked) {
         if (debug) output.err(error_response_block(text));
-        output.err(error_line(checked.error().display()));
+        write_error_line(output, checked.error().display());
         return 1;
     }
     // The daemon's own bytes, unchanged, and the line feed in one write
@@ -135,8 +118,7 @@ int run_method_request(config::Config config, bool debug, bool dry_run, MethodCa
 }
 
 void dispatch_method_request(config::Config config, bool debug, bool dry_run, MethodCall method) {
-    StreamOutput output;
-    const int code = run_method_request(std::move(config), debug, dry_run, std::move(method), output);
+    const int code = run_method_request(std::move(config), debug, dry_run, std::move(method), standard_streams());
     platform::exit_process(code);
 }
 

@@ -3,29 +3,25 @@
 #include <cmath>
 
 #include "config/authorization.hpp"
-#include "platform/platform.hpp"
 #include "support/text.hpp"
 
 namespace tov::config {
 
-RunFailure error_line(std::string_view message) {
-    std::string text = "tovarine-cli error: ";
-    text += message;
-    text += '\n';
-    return RunFailure{1, std::move(text)};
-}
+RunFailure reported_error(std::string message) { return RunFailure{RunFailure::Kind::reported, std::move(message)}; }
 
-RunFailure internal_failure(const Error& error) {
-    return RunFailure{101, "tovarine-cli: internal failure: " + error.display() + "\n"};
+RunFailure internal_failure(const Error& error) { return RunFailure{RunFailure::Kind::internal, error.display()}; }
+
+int write_failure(Output& output, const RunFailure& failure) {
+    if (failure.kind == RunFailure::Kind::reported) {
+        write_error_line(output, failure.message);
+    } else {
+        output.err("tovarine-cli: internal failure: " + failure.message + "\n");
+    }
+    return failure.exit_code();
 }
 
 void Notices::note(std::string_view text) const {
-    if (!debug_) return;
-    if (capture_) {
-        capture_->append(text);
-    } else {
-        platform::print_stderr(text);
-    }
+    if (debug_) output_->err(text);
 }
 
 ConfigBuilder make_default_config_builder() {
@@ -87,10 +83,11 @@ namespace {
 Result<std::optional<transport::TimeLimit>, RunFailure> resolve_timeout(std::optional<double> timeout) {
     if (!timeout) return std::optional<transport::TimeLimit>{};
     double t = *timeout;
-    if (t < 0) return fail(error_line("[timeout] must not be negative: " + text::format_shortest(t)));
-    if (std::isnan(t)) return fail(error_line("[timeout] must be a number: " + text::format_shortest(t)));
+    if (t < 0) return fail(reported_error("[timeout] must not be negative: " + text::format_shortest(t)));
+    if (std::isnan(t)) return fail(reported_error("[timeout] must be a number: " + text::format_shortest(t)));
     if (t >= 0x1p64) {
-        return fail(error_line("[timeout] must be less than 18446744073709551616 seconds: " + text::format_shortest(t)));
+        return fail(
+            reported_error("[timeout] must be less than 18446744073709551616 seconds: " + text::format_shortest(t)));
     }
     if (t == 0) return std::optional<transport::TimeLimit>{};
     return std::optional<transport::TimeLimit>{time_limit_from_seconds(t)};
@@ -118,7 +115,7 @@ Result<Config, RunFailure> resolve_config(ConfigBuilder merged, const Notices& n
     std::optional<Proxy> proxy;
     if (merged.proxy && !merged.proxy->empty()) {
         auto parsed = transport::parse_proxy(*merged.proxy);
-        if (!parsed) return fail(error_line("[proxy] error: " + parsed.error().message));
+        if (!parsed) return fail(reported_error("[proxy] error: " + parsed.error().message));
         proxy = Proxy{std::move(*merged.proxy), std::move(*parsed)};
     }
 

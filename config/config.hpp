@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "messages/id.hpp"
+#include "support/output.hpp"
 #include "support/result.hpp"
 #include "support/secret.hpp"
 #include "transport/proxy.hpp"
@@ -55,28 +56,33 @@ struct Config {
     bool confirm_no_tls_auth = false;
 };
 
-// How a run that cannot go on ends: the exact text for standard error and
-// the exit code (1 for a reported error, 101 for an internal failure).
+// How a run that cannot go on ends, as a value: an error whose message goes
+// out as the error line (exit code 1), or an internal failure (exit code
+// 101). Only the run writes it.
 struct RunFailure {
-    int exit_code = 1;
-    std::string text;
+    enum class Kind : std::uint8_t { reported, internal };
+    Kind kind = Kind::reported;
+    std::string message;
+    int exit_code() const { return kind == Kind::reported ? 1 : 101; }
 };
-// "tovarine-cli error: {message}\n", exit code 1.
-RunFailure error_line(std::string_view message);
-// An internal failure: the error's text on standard error, exit code 101.
+RunFailure reported_error(std::string message);
 RunFailure internal_failure(const Error& error);
 
-// Where the resolution's debug notices go: standard error, or a text that a
-// test reads back. Nothing is written unless debug is on.
+// Writes the failure on standard error: the error line, or
+// "tovarine-cli: internal failure: {message}\n". Gives its exit code.
+int write_failure(Output& output, const RunFailure& failure);
+
+// Where the resolution's debug notices go. Nothing is written unless debug
+// is on.
 class Notices {
 public:
-    explicit Notices(bool debug, std::string* capture = nullptr) : debug_(debug), capture_(capture) {}
+    Notices(bool debug, Output& output) : debug_(debug), output_(&output) {}
     bool debug() const { return debug_; }
     void note(std::string_view text) const;
 
 private:
     bool debug_;
-    std::string* capture_;
+    Output* output_;
 };
 
 // Id text to Id: digits (one leading "+" allowed, leading zeros too) up to
@@ -89,7 +95,7 @@ Id parse_id_text(std::string text);
 transport::TimeLimit time_limit_from_seconds(double seconds);
 
 // Resolution and checks of the merged configuration, in their fixed order,
-// with the notices on the way. The failure is the error line to print.
+// with the notices on the way. The failure is the error to report.
 Result<Config, RunFailure> resolve_config(ConfigBuilder merged, const Notices& notices);
 
 }  // namespace tov::config

@@ -5,6 +5,7 @@
 #include "config/daemon_url.hpp"
 #include "harness/process.hpp"
 #include "platform/files.hpp"
+#include "run_failure.hpp"
 
 namespace {
 
@@ -120,10 +121,12 @@ Outcome check(std::string_view url, std::optional<std::string_view> authorizatio
     Outcome out;
     std::optional<SecretString> auth;
     if (authorization) auth.emplace(*authorization);
-    auto r = resolve_daemon_and_authorization(url, std::move(auth), confirm, Notices(true, &out.notes));
+    tov::test::CapturedOutput notes;
+    auto r = resolve_daemon_and_authorization(url, std::move(auth), confirm, Notices(true, notes));
+    out.notes = notes.err_text;
     if (!r) {
-        EXPECT_EQ(r.error().exit_code, 1);
-        out.error = r.error().text;
+        EXPECT_EQ(r.error().exit_code(), 1);
+        out.error = tov::test::shown(r.error());
         return out;
     }
     if (r->authorization) out.header = std::string(r->authorization->view());
@@ -207,8 +210,8 @@ const CheckCase kCheckCases[] = {
     {"http://u:secret@exa mple.com", none, false, "",
      "tovarine-cli error: invalid [tovarined] URL: http://u:********@exa mple.com\n", none, false},
     // Not a URI to these checks, but the HTTP client reads user and SECRET.
-    {"http:/user:SECRET@host", none, false, "", "tovarine-cli error: invalid [tovarined] URL: http:/user:********@host\n",
-     none, false},
+    {"http:/user:SECRET@host", none, false, "",
+     "tovarine-cli error: invalid [tovarined] URL: http:/user:********@host\n", none, false},
 };
 
 TEST(ResolveDaemonAndAuthorization, Table) {

@@ -5,18 +5,13 @@
 #include <utility>
 
 #include "cli/dispatch.hpp"
+#include "harness/captured_output.hpp"
 #include "harness/daemon.hpp"
 #include "harness/process.hpp"
 #include "replies/result_types.hpp"
 
 namespace tov::test {
 namespace {
-
-struct Capture final : cli::DispatchOutput {
-    std::string err_text, out_text;
-    void err(std::string_view t) override { err_text += t; }
-    void out(std::string_view t) override { out_text += t; }
-};
 
 config::Config make_config(std::string url) {
     config::Config c;
@@ -35,7 +30,7 @@ struct Run {
 };
 
 Run run(config::Config c, MethodCall call, bool debug = false, bool dry_run = false) {
-    Capture cap;
+    CapturedOutput cap;
     int code = cli::run_method_request(std::move(c), debug || dry_run, dry_run, std::move(call), cap);
     return {code, cap.err_text, cap.out_text};
 }
@@ -196,7 +191,7 @@ TEST(Dispatch, DryRunBlocksByteForByte) {
 // its own line; debug output without a dry run sends.
 TEST(Dispatch, FlagsActEachByItself) {
     StandInDaemon d;
-    Capture cap;
+    CapturedOutput cap;
     EXPECT_EQ(cli::run_method_request(make_config(d.url()), false, true, no_params(Method::state_audio), cap), 0);
     EXPECT_EQ(cap.err_text, "=================================================> Aborting due to dry run\n");
     EXPECT_EQ(cap.out_text, "");
