@@ -5,6 +5,7 @@
 #include "catalogue/method_list.hpp"
 #include "book/docs.hpp"
 #include "config/actions.hpp"
+#include "config/folders.hpp"
 #include "support/output.hpp"
 #include "support/result.hpp"
 
@@ -12,12 +13,19 @@ namespace tov::cli {
 
 namespace {
 
-int run_docs_action(Output& output) {
-    auto done = book::extract_and_open_docs();
-    if (done.ok()) return 0;
+int docs_failure(Output& output, const Error& error) {
     // Only the outermost message: the causes stay with the error.
-    write_error_line(output, "Could not create docs: " + done.error().message);
+    write_error_line(output, "Could not create docs: " + error.message);
     return 1;
+}
+
+int run_docs_action(Output& output) {
+    // The data folder, then "cli", then "docs".
+    auto folder = config::fs_get_docs_folder();
+    if (!folder) return docs_failure(output, folder.error());
+    auto done = book::extract_and_open_docs(*folder);
+    if (!done) return docs_failure(output, done.error());
+    return 0;
 }
 
 int run_methods_action(Output& output) {
