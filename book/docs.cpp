@@ -1,7 +1,6 @@
 #include "book/docs.hpp"
 
 #include "book/zip_reader.hpp"
-#include "config/folders.hpp"
 #include "platform/files.hpp"
 #include "platform/open_file.hpp"
 
@@ -24,12 +23,10 @@ std::filesystem::path docs_start_document(const std::filesystem::path& folder) {
     return folder / "docs" / "index.html";
 }
 
-Result<void> extract_and_open_docs() {
-    auto folder = config::fs_get_docs_folder();
-    if (!folder) return fail(std::move(folder).error());
-    auto installed = install_docs(embedded_docs_archive(), *folder);
+Result<void> extract_and_open_docs(const std::filesystem::path& folder) {
+    auto installed = install_docs(embedded_docs_archive(), folder);
     if (!installed) return installed;
-    return platform::open_with_default_application(docs_start_document(*folder));
+    return platform::open_with_default_application(docs_start_document(folder));
 }
 
 }  // namespace tov::book

@@ -22,10 +22,10 @@ Result<void> install_docs(std::span<const unsigned char> archive, const std::fil
 std::filesystem::path docs_start_document(const std::filesystem::path& folder);
 
 // The `--docs` action: installs the built-in book into the documentation
-// folder (the data folder, then "cli", then "docs") and opens its start
-// document with the default application. Prints nothing; the caller reports
-// a failure as "tovarine-cli error: Could not create docs: {message}" with
-// the error's message (not its causes) and exit code 1.
-Result<void> extract_and_open_docs();
+// folder the caller found and opens its start document with the default
+// application. Prints nothing; the caller reports a failure in the error
+// line "Could not create docs: {message}" with the error's message (not its
+// causes) and exit code 1.
+Result<void> extract_and_open_docs(const std::filesystem::path& folder);
 
 }  // namespace tov::book

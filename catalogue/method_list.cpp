@@ -4,7 +4,6 @@
 #include <cstddef>
 
 #include "messages/method.hpp"
-#include "platform/platform.hpp"
 
 namespace tov::catalogue {
 
@@ -30,7 +29,5 @@ constexpr std::array<char, kListSize> kList = [] {
 }  // namespace
 
 std::string_view method_list_text() { return {kList.data(), kList.size()}; }
-
-void print_method_list() { platform::print_stdout(method_list_text()); }
 
 }  // namespace tov::catalogue

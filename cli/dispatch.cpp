@@ -3,71 +3,21 @@
 #include <memory>
 #include <variant>
 
-#include "config/daemon_url.hpp"
 #include "cli/debug_blocks.hpp"
 #include "cli/send_request.hpp"
+#include "cli/standard_streams.hpp"
 #include "messages/request.hpp"
 #include "platform/platform.hpp"
 #include "replies/result_types.hpp"
 #include "support/secret.hpp"
+#include "transport/credentials.hpp"
 
 namespace tov::cli {
-namespace {
-
-// Stands for a credential in debug output; says nothing of its length.
-constexpr std::string_view kMasked = "********";
-
-constexpr std::string_view kErrorPrefix = "tovarine-cli error: ";
-
-std::string error_line(std::string_view text) {
-    std::string out(kErrorPrefix);
-    out += text;
-    out += '\n';
-    return out;
-}
-
-// The proxy text with the password between "user:" and "@" masked, found
-// the way the proxy syntax finds it.
-std::string masked_proxy_text(std::string_view text) {
-    std::size_t start = 0;
-    if (std::size_t sep = text.find("://"); sep != std::string_view::npos) start = sep + 3;
-    std::size_t at = text.rfind('@');
-    if (at == std::string_view::npos || at < start) return std::string(text);
-    std::size_t colon = text.find(':', start);
-    if (colon == std::string_view::npos || colon > at) return std::string(text);
-    std::string out(text.substr(0, colon + 1));
-    out += kMasked;
-    out += text.substr(at);
-    return out;
-}
-
-transport::ProxySettings proxy_settings(const config::ParsedProxy& p) {
-    transport::ProxySettings s;
-    switch (p.protocol) {
-        case config::ProxyProtocol::http: s.protocol = transport::ProxyProtocol::Http; break;
-        case config::ProxyProtocol::socks4: s.protocol = transport::ProxyProtocol::Socks4; break;
-        case config::ProxyProtocol::socks4a: s.protocol = transport::ProxyProtocol::Socks4a; break;
-        case config::ProxyProtocol::socks5: s.protocol = transport::ProxyProtocol::Socks5; break;
-    }
-    s.host = p.server;
-    s.port = p.port;
-    s.user = p.user;
-    s.password = p.password;
-    return s;
-}
-
-class StreamOutput final : public DispatchOutput {
-public:
-    void err(std::string_view text) override { platform::print_stderr(text); }
-    void out(std::string_view text) override { platform::print_stdout(text); }
-};
-
-}  // namespace
 
 std::string config_block(const config::Config& config) {
     std::string out = "\n" + banner(DebugTitle::Config) + "{\n";
     out += "  \"rarodozad\": ";
-    write_json_string(config::mask_url_password(config.rarodozad), out);
+    write_json_string(transport::mask_credentials(config.rarodozad, transport::CredentialSyntax::url), out);
     out += ",\n  \"timeout\": ";
     if (config.timeout) {
         out += "{\n    \"secs\": " + std::to_string(config.timeout->secs) + ",\n    \"nanos\": " +
@@ -78,11 +28,11 @@ std::string config_block(const config::Config& config) {
     out += ",\n  \"id\": ";
     write_id(config.id, out);
     out += ",\n  \"authorization\": ";
-    if (config.authorization) write_json_string(kMasked, out);
+    if (config.authorization) write_json_string(transport::kCredentialMask, out);
     else out += "null";
     out += ",\n  \"proxy\": ";
     if (config.proxy) {
-        std::string shown = masked_proxy_text(config.proxy->string);
+        std::string shown = transport::mask_credentials(config.proxy->string, transport::CredentialSyntax::proxy);
         write_json_string(shown, out);
         secure_wipe(shown);
     } else {
@@ -94,7 +44,7 @@ std::string config_block(const config::Config& config) {
     return out;
 }
 
-int run_method_request(config::Config config, bool debug, bool dry_run, MethodCall method, DispatchOutput& output) {
+int run_method_request(config::Config config, bool debug, bool dry_run, MethodCall method, Output& output) {
     if (debug) {
         std::string block = config_block(config);
         output.err(block);
@@ -104,9 +54,11 @@ int run_method_request(config::Config config, bool debug, bool dry_run, MethodCa
     // The agent and the prepared POST. From here on the header line is the
     // only copy of the credential.
     auto agent = std::make_shared<transport::HttpAgent>();
-    if (config.timeout) agent->timeout = transport::TimeLimit{config.timeout->secs, config.timeout->nanos};
+    agent->timeout = config.timeout;
     if (config.proxy) {
-        agent->proxy = proxy_settings(config.proxy->proxy);
+        agent->proxy = std::move(config.proxy->proxy);
+        // A move leaves the bytes of a short text behind in the object it
+        // came from.
         secure_wipe(config.proxy->string);
         if (config.proxy->proxy.password) secure_wipe(*config.proxy->proxy.password);
     }
@@ -128,7 +80,7 @@ int run_method_request(config::Config config, bool debug, bool dry_run, MethodCa
         // A path that is not UTF-8 cannot be shown or sent: the run ends
         // here, before any block of the request and before any connection.
         if (!pretty) {
-            output.err(error_line(pretty.error().display()));
+            write_error_line(output, pretty.error().display());
             return 1;
         }
         output.err(request_block(pretty.value()));
@@ -140,14 +92,14 @@ int run_method_request(config::Config config, bool debug, bool dry_run, MethodCa
 
     auto sent = send_request(std::move(prepared), request);
     if (!sent) {
-        output.err(error_line(sent.error().text));
+        write_error_line(output, sent.error().text);
         return 1;
     }
     if (debug) output.err(response_info_block(sent.value()));
 
     auto body = transport::http_read_body_string(std::move(sent.value()));
     if (!body) {
-        output.err(error_line(body.error().display()));
+        write_error_line(output, body.error().display());
         return 1;
     }
     std::string& text = body.value();
@@ -155,7 +107,7 @@ int run_method_request(config::Config config, bool debug, bool dry_run, MethodCa
     auto checked = replies::read_reply(m, text);
     if (!checked) {
         if (debug) output.err(error_response_block(text));
-        output.err(error_line(checked.error().display()));
+        write_error_line(output, checked.error().display());
         return 1;
     }
     // The daemon's own bytes, unchanged, and the line feed in one write
@@ -166,8 +118,7 @@ int run_method_request(config::Config config, bool debug, bool dry_run, MethodCa
 }
 
 void dispatch_method_request(config::Config config, bool debug, bool dry_run, MethodCall method) {
-    StreamOutput output;
-    const int code = run_method_request(std::move(config), debug, dry_run, std::move(method), output);
+    const int code = run_method_request(std::move(config), debug, dry_run, std::move(method), standard_streams());
     platform::exit_process(code);
 }
 

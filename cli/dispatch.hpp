@@ -9,17 +9,9 @@
 
 #include "config/config.hpp"
 #include "messages/params.hpp"
+#include "support/output.hpp"
 
 namespace tov::cli {
-
-// Where the dispatcher's texts go: the standard streams in the program, a
-// capture in tests.
-class DispatchOutput {
-public:
-    virtual ~DispatchOutput() = default;
-    virtual void err(std::string_view text) = 0;
-    virtual void out(std::string_view text) = 0;
-};
 
 // The "Config" block: an empty line, the banner, the configuration as
 // indented JSON with the credentials masked, and an empty line.
@@ -27,7 +19,7 @@ std::string config_block(const config::Config& config);
 
 // The whole sequence; gives the exit code (0 or 1). The configuration's
 // copy of the authorization is wiped before any request is formed.
-int run_method_request(config::Config config, bool debug, bool dry_run, MethodCall method, DispatchOutput& output);
+int run_method_request(config::Config config, bool debug, bool dry_run, MethodCall method, Output& output);
 
 // The program's hand-off: runs the sequence on the standard streams and
 // ends the process with its exit code.

@@ -5,30 +5,38 @@
 #include "catalogue/method_list.hpp"
 #include "book/docs.hpp"
 #include "config/actions.hpp"
-#include "platform/platform.hpp"
+#include "config/folders.hpp"
+#include "support/output.hpp"
 #include "support/result.hpp"
 
 namespace tov::cli {
 
 namespace {
 
-int run_docs_action() {
-    auto done = book::extract_and_open_docs();
-    if (done.ok()) return 0;
+int docs_failure(Output& output, const Error& error) {
     // Only the outermost message: the causes stay with the error.
-    platform::print_stderr("tovarine-cli error: Could not create docs: " + done.error().message + "\n");
+    write_error_line(output, "Could not create docs: " + error.message);
     return 1;
 }
 
-int run_methods_action() {
-    catalogue::print_method_list();
+int run_docs_action(Output& output) {
+    // The data folder, then "cli", then "docs".
+    auto folder = config::fs_get_docs_folder();
+    if (!folder) return docs_failure(output, folder.error());
+    auto done = book::extract_and_open_docs(*folder);
+    if (!done) return docs_failure(output, done.error());
+    return 0;
+}
+
+int run_methods_action(Output& output) {
+    output.out(catalogue::method_list_text());
     return 0;
 }
 
 struct EarlyRow {
     bool Cli::*flag;
     EarlyAction action;
-    int (*run)();
+    int (*run)(Output&);
 };
 
 // The order is the precedence: the first flag given decides.
@@ -49,9 +57,9 @@ std::optional<EarlyAction> pick_early_action(const Cli& cli) {
     return std::nullopt;
 }
 
-int run_early_action(EarlyAction action) {
+int run_early_action(EarlyAction action, Output& output) {
     for (const auto& row : kEarlyActions)
-        if (row.action == action) return row.run();
+        if (row.action == action) return row.run(output);
     return 0;
 }
 

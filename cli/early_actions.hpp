@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cli/command_line.hpp"
+#include "support/output.hpp"
 
 namespace tov::cli {
 
@@ -14,6 +15,6 @@ std::optional<EarlyAction> pick_early_action(const Cli& cli);
 
 // Runs the action, writing its own output; gives the exit code the run ends
 // with (101 after an internal failure it has reported).
-int run_early_action(EarlyAction action);
+int run_early_action(EarlyAction action, Output& output);
 
 }  // namespace tov::cli

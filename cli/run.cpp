@@ -8,6 +8,7 @@
 #include "cli/early_actions.hpp"
 #include "config/run_config.hpp"
 #include "cli/dispatch.hpp"
+#include "cli/standard_streams.hpp"
 #include "platform/platform.hpp"
 #include "support/secret.hpp"
 
@@ -15,15 +16,10 @@ namespace tov::cli {
 
 namespace {
 
-[[noreturn]] void finish(const Stop& stop) {
-    if (!stop.out.empty()) platform::print_stdout(stop.out);
-    if (!stop.err.empty()) platform::print_stderr(stop.err);
+[[noreturn]] void finish(Output& output, const Stop& stop) {
+    if (!stop.out.empty()) output.out(stop.out);
+    if (!stop.err.empty()) output.err(stop.err);
     platform::exit_process(stop.code);
-}
-
-[[noreturn]] void fail_line(std::string_view message) {
-    platform::print_stderr("tovarine-cli error: " + std::string(message) + "\n");
-    platform::exit_process(1);
 }
 
 }  // namespace
@@ -45,14 +41,14 @@ std::optional<config::ConfigBuilder> overrides_from(Cli& cli) {
     return b;
 }
 
-Result<CommandLine, Stop> args_parse_command_line(int argc, char** argv) {
+Result<CommandLine, Stop> args_parse_command_line(int argc, char** argv, Output& output) {
     std::vector<std::string_view> words;
     for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
     const std::string program = platform::program_file_name(argc, argv);
     auto cli = args_read_command_line(words, program, colour_for_stream);
     if (!cli.ok()) return fail(std::move(cli).error());
 
-    if (auto action = pick_early_action(*cli)) return fail(Stop{run_early_action(*action), {}, {}});
+    if (auto action = pick_early_action(*cli)) return fail(Stop{run_early_action(*action, output), {}, {}});
 
     CommandLine line;
     line.debug = cli->debug || cli->dry_run;
@@ -64,17 +60,21 @@ Result<CommandLine, Stop> args_parse_command_line(int argc, char** argv) {
 
 int run_main(int argc, char** argv) {
     platform::init_process();
-    auto parsed = args_parse_command_line(argc, argv);
-    if (!parsed.ok()) finish(parsed.error());
+    Output& output = standard_streams();
+    auto parsed = args_parse_command_line(argc, argv, output);
+    if (!parsed.ok()) finish(output, parsed.error());
     CommandLine line = std::move(parsed).value();
 
     // The file, the merge, the banner and the resolution with its notices.
-    auto config = config::load_and_resolve_config(std::move(line.overrides), line.debug);
-    if (!config.ok()) finish(Stop{config.error().exit_code, {}, config.error().text});
+    auto config = config::load_and_resolve_config(std::move(line.overrides), line.debug, output);
+    if (!config.ok()) platform::exit_process(config::write_failure(output, config.error()));
 
     // Only now, so that a first run without a method still creates the file
     // and a configuration error is reported before a missing method.
-    if (!line.method) fail_line("missing method");
+    if (!line.method) {
+        write_error_line(output, "missing method");
+        platform::exit_process(1);
+    }
     cli::dispatch_method_request(std::move(config).value(), line.debug, line.dry_run, std::move(*line.method));
 }
 

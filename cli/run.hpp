@@ -5,6 +5,7 @@
 #include "cli/command_line.hpp"
 #include "config/config.hpp"
 #include "messages/params.hpp"
+#include "support/output.hpp"
 #include "support/result.hpp"
 
 namespace tov::cli {
@@ -24,9 +25,9 @@ struct CommandLine {
 std::optional<config::ConfigBuilder> overrides_from(Cli& cli);
 
 // The command-line step: parse, read, and run the early action the line asks
-// for. A help display, a usage error or an early action comes back as the
-// `Stop` that ends the run.
-Result<CommandLine, Stop> args_parse_command_line(int argc, char** argv);
+// for, which writes to `output`. A help display, a usage error or an early
+// action comes back as the `Stop` that ends the run.
+Result<CommandLine, Stop> args_parse_command_line(int argc, char** argv, Output& output);
 
 // The program's whole run: parse, early actions, configuration, hand-off.
 // Ends the process; the return value is only there for main's signature.

@@ -13,15 +13,12 @@ namespace tov::config {
 
 namespace {
 
-int report(const RunFailure& failure) {
-    platform::print_stderr(failure.text);
-    return failure.exit_code;
-}
+int report(Output& output, const Error& error) { return write_failure(output, internal_failure(error)); }
 
-void print_path_line(std::string_view path) {
+void write_path_line(Output& output, std::string_view path) {
     std::string line = text::utf8_lossy(path);
     line += '\n';
-    platform::print_stderr(line);
+    output.err(line);
 }
 
 }  // namespace
@@ -45,35 +42,35 @@ std::string version_text() {
     return out;
 }
 
-int run_version_action() {
-    platform::print_stderr(version_text());
+int run_version_action(Output& output) {
+    output.err(version_text());
     return 0;
 }
 
-int run_path_action() {
+int run_path_action(Output& output) {
     auto config = fs_get_config_base_folder();
-    if (!config) return report(internal_failure(config.error()));
-    print_path_line(*config);
+    if (!config) return report(output, config.error());
+    write_path_line(output, *config);
     auto data = fs_get_data_base_folder();
-    if (!data) return report(internal_failure(data.error()));
-    print_path_line(*data);
+    if (!data) return report(output, data.error());
+    write_path_line(output, *data);
     return 0;
 }
 
-int run_reset_config_action() {
+int run_reset_config_action(Output& output) {
     auto path = config_file_path();
-    if (!path) return report(internal_failure(path.error()));
-    if (auto made = fs_create_config_folder(); !made) return report(internal_failure(made.error()));
-    if (auto written = fs_write_config_template(*path); !written) return report(internal_failure(written.error()));
+    if (!path) return report(output, path.error());
+    if (auto made = fs_create_config_folder(); !made) return report(output, made.error());
+    if (auto written = fs_write_config_template(*path); !written) return report(output, written.error());
     return 0;
 }
 
-int run_delete_action() {
+int run_delete_action(Output& output) {
     // Both folders are found before anything is removed.
     auto config = fs_get_config_base_folder();
-    if (!config) return report(internal_failure(config.error()));
+    if (!config) return report(output, config.error());
     auto data = fs_get_data_base_folder();
-    if (!data) return report(internal_failure(data.error()));
+    if (!data) return report(output, data.error());
 
     int code = 0;
     for (const std::string* folder : {&config.value(), &data.value()}) {
@@ -83,7 +80,7 @@ int run_delete_action() {
         auto exists = platform::path_exists(*folder);
         Result<void> removed;
         if (exists && !*exists) {
-            platform::print_stderr("tovarine-cli: PATH does not exist ... " + shown + "\n");
+            output.err("tovarine-cli: PATH does not exist ... " + shown + "\n");
             continue;
         }
         if (!exists) {
@@ -92,9 +89,9 @@ int run_delete_action() {
             removed = platform::remove_tree(*folder);
         }
         if (removed) {
-            platform::print_stderr(shown + "\n");
+            output.err(shown + "\n");
         } else {
-            platform::print_stderr("tovarine-cli error: " + shown + " - " + removed.error().message + "\n");
+            write_error_line(output, shown + " - " + removed.error().message);
             code = 1;
         }
     }

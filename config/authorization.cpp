@@ -3,6 +3,7 @@
 #include "config/daemon_url.hpp"
 #include "platform/files.hpp"
 #include "support/text.hpp"
+#include "transport/credentials.hpp"
 
 namespace tov::config {
 
@@ -46,7 +47,12 @@ Result<DaemonAuthorization, RunFailure> resolve_daemon_and_authorization(std::st
                                                                          bool confirm_no_tls_auth,
                                                                          const Notices& notices) {
     auto uri = parse_daemon_uri(url);
-    if (!uri) return fail(error_line("invalid [tovarined] URL: " + mask_url_password(url)));
+    if (!uri) {
+        // The text goes to the HTTP client as it is, so its password is
+        // hidden as the client would read it.
+        return fail(reported_error("invalid [tovarined] URL: " +
+                               transport::mask_credentials(url, transport::CredentialSyntax::url)));
+    }
 
     std::string scheme = "http";
     if (!uri->scheme) {
@@ -54,7 +60,7 @@ Result<DaemonAuthorization, RunFailure> resolve_daemon_and_authorization(std::st
     } else if (*uri->scheme == "http" || *uri->scheme == "https") {
         scheme = *uri->scheme;
     } else {
-        return fail(error_line("invalid [tovarined] URL protocol: " + *uri->scheme + ", must be HTTP or HTTPS"));
+        return fail(reported_error("invalid [tovarined] URL protocol: " + *uri->scheme + ", must be HTTP or HTTPS"));
     }
 
     std::string host = "localhost";
@@ -80,10 +86,10 @@ Result<DaemonAuthorization, RunFailure> resolve_daemon_and_authorization(std::st
         if (is_path) {
             notices.note("reading file [" + std::string(text) + "] for [authorization]\n");
             auto read = platform::read_file_secret(authorization->c_str(), credential);
-            if (!read) return fail(error_line("[authorization] PATH read error: " + read.error().message));
+            if (!read) return fail(reported_error("[authorization] PATH read error: " + read.error().message));
             auto utf8 = text::validate_utf8(credential.view());
-            if (!utf8) return fail(error_line("[authorization] PATH read error: " + utf8.error().message));
-            if (credential.empty()) return fail(error_line("[authorization] PATH file is empty"));
+            if (!utf8) return fail(reported_error("[authorization] PATH read error: " + utf8.error().message));
+            if (credential.empty()) return fail(reported_error("[authorization] PATH file is empty"));
             keep_first_line(credential);
         } else {
             notices.note("assuming [authorization] is a string, not a PATH\n");
@@ -92,7 +98,7 @@ Result<DaemonAuthorization, RunFailure> resolve_daemon_and_authorization(std::st
         authorization.reset();
         if (!credential.empty()) {
             if (credential.view().find(':') == std::string_view::npos) {
-                return fail(error_line("[authorization] field is not in `USERNAME:PASSWORD` format"));
+                return fail(reported_error("[authorization] field is not in `USERNAME:PASSWORD` format"));
             }
             out.authorization = make_basic_authorization(std::move(credential));
         }
@@ -107,7 +113,7 @@ Result<DaemonAuthorization, RunFailure> resolve_daemon_and_authorization(std::st
     // just like the configured ones, so the same rule covers them.
     bool sends_credentials = out.authorization.has_value() || uri->has_credentials;
     if (sends_credentials && !out.confirm_no_tls_auth && scheme != "https") {
-        return fail(error_line("[authorization] is enabled, but HTTPS is not"));
+        return fail(reported_error("[authorization] is enabled, but HTTPS is not"));
     }
     return out;
 }

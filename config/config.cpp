@@ -3,29 +3,25 @@
 #include <cmath>
 
 #include "config/authorization.hpp"
-#include "platform/platform.hpp"
 #include "support/text.hpp"
 
 namespace tov::config {
 
-RunFailure error_line(std::string_view message) {
-    std::string text = "tovarine-cli error: ";
-    text += message;
-    text += '\n';
-    return RunFailure{1, std::move(text)};
-}
+RunFailure reported_error(std::string message) { return RunFailure{RunFailure::Kind::reported, std::move(message)}; }
 
-RunFailure internal_failure(const Error& error) {
-    return RunFailure{101, "tovarine-cli: internal failure: " + error.display() + "\n"};
+RunFailure internal_failure(const Error& error) { return RunFailure{RunFailure::Kind::internal, error.display()}; }
+
+int write_failure(Output& output, const RunFailure& failure) {
+    if (failure.kind == RunFailure::Kind::reported) {
+        write_error_line(output, failure.message);
+    } else {
+        output.err("tovarine-cli: internal failure: " + failure.message + "\n");
+    }
+    return failure.exit_code();
 }
 
 void Notices::note(std::string_view text) const {
-    if (!debug_) return;
-    if (capture_) {
-        capture_->append(text);
-    } else {
-        platform::print_stderr(text);
-    }
+    if (debug_) output_->err(text);
 }
 
 ConfigBuilder make_default_config_builder() {
@@ -55,53 +51,7 @@ Id parse_id_text(std::string text) {
     return Id::str(std::move(text));
 }
 
-Result<ParsedProxy> parse_proxy(std::string_view text) {
-    Failure<Error> malformed = fail("Malformed proxy");
-    while (!text.empty() && text.back() == '/') text.remove_suffix(1);
-
-    struct Scheme {
-        std::string_view name;
-        ProxyProtocol protocol;
-    };
-    static constexpr Scheme kSchemes[] = {
-        {"http", ProxyProtocol::http},     {"socks4", ProxyProtocol::socks4}, {"socks4a", ProxyProtocol::socks4a},
-        {"socks", ProxyProtocol::socks5},  {"socks5", ProxyProtocol::socks5},
-    };
-    ParsedProxy out;
-    std::string_view rest = text;
-    if (std::size_t sep = text.find("://"); sep != std::string_view::npos) {
-        std::string_view name = text.substr(0, sep);
-        const Scheme* found = nullptr;
-        for (const Scheme& s : kSchemes) {
-            if (s.name == name) found = &s;
-        }
-        if (!found) return malformed;
-        out.protocol = found->protocol;
-        rest = text.substr(sep + 3);
-    }
-
-    std::string_view address = rest;
-    if (std::size_t at = rest.rfind('@'); at != std::string_view::npos) {
-        std::string_view credentials = rest.substr(0, at);
-        std::size_t colon = credentials.find(':');
-        if (colon == std::string_view::npos) return malformed;
-        out.user = std::string(credentials.substr(0, colon));
-        out.password = std::string(credentials.substr(colon + 1));
-        address = rest.substr(at + 1);
-    }
-
-    std::size_t colon = address.find(':');
-    out.server = std::string(address.substr(0, colon));
-    out.port = 8080;
-    if (colon != std::string_view::npos) {
-        std::string_view port = address.substr(colon + 1);
-        port = port.substr(0, port.find(':'));
-        if (auto n = text::parse_u32(port)) out.port = *n;
-    }
-    return out;
-}
-
-Duration duration_from_seconds(double seconds) {
+transport::TimeLimit time_limit_from_seconds(double seconds) {
     // seconds = mantissa * 2^exponent exactly; the nanoseconds are then
     // mantissa * 10^9 * 2^exponent, rounded once at the end.
     int exponent = 0;
@@ -123,23 +73,24 @@ Duration duration_from_seconds(double seconds) {
             if (rest > half || (rest == half && (nanos & 1) != 0)) ++nanos;
         }
     }
-    return Duration{static_cast<std::uint64_t>(nanos / 1'000'000'000u),
+    return transport::TimeLimit{static_cast<std::uint64_t>(nanos / 1'000'000'000u),
                     static_cast<std::uint32_t>(nanos % 1'000'000'000u)};
 }
 
 namespace {
 
 // The time limit, or nothing for none.
-Result<std::optional<Duration>, RunFailure> resolve_timeout(std::optional<double> timeout) {
-    if (!timeout) return std::optional<Duration>{};
+Result<std::optional<transport::TimeLimit>, RunFailure> resolve_timeout(std::optional<double> timeout) {
+    if (!timeout) return std::optional<transport::TimeLimit>{};
     double t = *timeout;
-    if (t < 0) return fail(error_line("[timeout] must not be negative: " + text::format_shortest(t)));
-    if (std::isnan(t)) return fail(error_line("[timeout] must be a number: " + text::format_shortest(t)));
+    if (t < 0) return fail(reported_error("[timeout] must not be negative: " + text::format_shortest(t)));
+    if (std::isnan(t)) return fail(reported_error("[timeout] must be a number: " + text::format_shortest(t)));
     if (t >= 0x1p64) {
-        return fail(error_line("[timeout] must be less than 18446744073709551616 seconds: " + text::format_shortest(t)));
+        return fail(
+            reported_error("[timeout] must be less than 18446744073709551616 seconds: " + text::format_shortest(t)));
     }
-    if (t == 0) return std::optional<Duration>{};
-    return std::optional<Duration>{duration_from_seconds(t)};
+    if (t == 0) return std::optional<transport::TimeLimit>{};
+    return std::optional<transport::TimeLimit>{time_limit_from_seconds(t)};
 }
 
 void note_default(const Notices& notices, std::string_view key, std::string_view value) {
@@ -163,8 +114,8 @@ Result<Config, RunFailure> resolve_config(ConfigBuilder merged, const Notices& n
 
     std::optional<Proxy> proxy;
     if (merged.proxy && !merged.proxy->empty()) {
-        auto parsed = parse_proxy(*merged.proxy);
-        if (!parsed) return fail(error_line("[proxy] error: " + parsed.error().message));
+        auto parsed = transport::parse_proxy(*merged.proxy);
+        if (!parsed) return fail(reported_error("[proxy] error: " + parsed.error().message));
         proxy = Proxy{std::move(*merged.proxy), std::move(*parsed)};
     }
 

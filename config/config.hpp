@@ -9,8 +9,11 @@
 #include <string_view>
 
 #include "messages/id.hpp"
+#include "support/output.hpp"
 #include "support/result.hpp"
 #include "support/secret.hpp"
+#include "transport/proxy.hpp"
+#include "transport/time_limit.hpp"
 
 namespace tov::config {
 
@@ -34,34 +37,18 @@ ConfigBuilder make_default_config_builder();
 // the file's value, present or absent.
 ConfigBuilder merge_config_builders(ConfigBuilder file, std::optional<ConfigBuilder> command_line);
 
-// A time limit: whole seconds and the nanoseconds beyond them.
-struct Duration {
-    std::uint64_t secs = 0;
-    std::uint32_t nanos = 0;  // below 1,000,000,000
-    bool operator==(const Duration&) const = default;
-};
-
-enum class ProxyProtocol : std::uint8_t { http, socks4, socks4a, socks5 };
-
-struct ParsedProxy {
-    ProxyProtocol protocol = ProxyProtocol::http;
-    std::string server;  // may be empty
-    std::uint32_t port = 8080;
-    std::optional<std::string> user;
-    std::optional<std::string> password;
-    bool operator==(const ParsedProxy&) const = default;
-};
-
+// A configured proxy: the text, which only the debug display shows, and the
+// parsed form the HTTP client takes over.
 struct Proxy {
     std::string string;  // the text as configured
-    ParsedProxy proxy;
+    transport::ParsedProxy proxy;
 };
 
 struct Config {
     // The daemon URL exactly as configured (or the default); never rebuilt
     // from the parts the checks look at.
     std::string rarodozad;
-    std::optional<Duration> timeout;
+    std::optional<transport::TimeLimit> timeout;
     Id id;
     // The header value "Basic ..."; wiped when released.
     std::optional<SecretString> authorization;
@@ -69,28 +56,33 @@ struct Config {
     bool confirm_no_tls_auth = false;
 };
 
-// How a run that cannot go on ends: the exact text for standard error and
-// the exit code (1 for a reported error, 101 for an internal failure).
+// How a run that cannot go on ends, as a value: an error whose message goes
+// out as the error line (exit code 1), or an internal failure (exit code
+// 101). Only the run writes it.
 struct RunFailure {
-    int exit_code = 1;
-    std::string text;
+    enum class Kind : std::uint8_t { reported, internal };
+    Kind kind = Kind::reported;
+    std::string message;
+    int exit_code() const { return kind == Kind::reported ? 1 : 101; }
 };
-// "tovarine-cli error: {message}\n", exit code 1.
-RunFailure error_line(std::string_view message);
-// An internal failure: the error's text on standard error, exit code 101.
+RunFailure reported_error(std::string message);
 RunFailure internal_failure(const Error& error);
 
-// Where the resolution's debug notices go: standard error, or a text that a
-// test reads back. Nothing is written unless debug is on.
+// Writes the failure on standard error: the error line, or
+// "tovarine-cli: internal failure: {message}\n". Gives its exit code.
+int write_failure(Output& output, const RunFailure& failure);
+
+// Where the resolution's debug notices go. Nothing is written unless debug
+// is on.
 class Notices {
 public:
-    explicit Notices(bool debug, std::string* capture = nullptr) : debug_(debug), capture_(capture) {}
+    Notices(bool debug, Output& output) : debug_(debug), output_(&output) {}
     bool debug() const { return debug_; }
     void note(std::string_view text) const;
 
 private:
     bool debug_;
-    std::string* capture_;
+    Output* output_;
 };
 
 // Id text to Id: digits (one leading "+" allowed, leading zeros too) up to
@@ -98,15 +90,12 @@ private:
 // is the text itself.
 Id parse_id_text(std::string text);
 
-// The proxy syntax of the HTTP client; every failure is "Malformed proxy".
-Result<ParsedProxy> parse_proxy(std::string_view text);
-
 // Seconds to a time limit, exactly rounded to the nearest nanosecond (ties
 // to even). Only for 0 <= seconds < 2^64.
-Duration duration_from_seconds(double seconds);
+transport::TimeLimit time_limit_from_seconds(double seconds);
 
 // Resolution and checks of the merged configuration, in their fixed order,
-// with the notices on the way. The failure is the error line to print.
+// with the notices on the way. The failure is the error to report.
 Result<Config, RunFailure> resolve_config(ConfigBuilder merged, const Notices& notices);
 
 }  // namespace tov::config

@@ -243,9 +243,9 @@ Result<ConfigBuilder> parse_config_text(std::string_view text) {
 }
 
 std::string invalid_config_file_message(std::string_view error) {
-    std::string out = "tovarine-cli error: tovarine-cli.toml exists but is invalid:\n\n";
+    std::string out = "tovarine-cli.toml exists but is invalid:\n\n";
     out += error;
-    out += "\ntip: use `tovarine-cli --reset-config` to reset it\n";
+    out += "\ntip: use `tovarine-cli --reset-config` to reset it";
     return out;
 }
 
@@ -268,7 +268,7 @@ Result<ConfigBuilder, RunFailure> load_config_file() {
     auto path = config_file_path();
     if (!path) return fail(internal_failure(path.error()));
     if (platform::path_metadata_readable(path->c_str())) {
-        return fail(RunFailure{1, invalid_config_file_message(loaded.error().display())});
+        return fail(reported_error(invalid_config_file_message(loaded.error().display())));
     }
     if (auto made = fs_create_config_folder(); !made) return fail(internal_failure(made.error()));
     if (auto written = fs_write_config_template(*path); !written) return fail(internal_failure(written.error()));

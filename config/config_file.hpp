@@ -23,7 +23,8 @@ Result<ConfigBuilder, RunFailure> load_config_file();
 // line feed).
 Result<ConfigBuilder> parse_config_text(std::string_view text);
 
-// The message for a file that is there but invalid.
+// The error line's message for a file that is there but invalid: several
+// lines, the last one the tip to reset it.
 std::string invalid_config_file_message(std::string_view error);
 
 // Creates the file or empties it, then writes the whole template.

@@ -206,20 +206,4 @@ Result<DaemonUri> parse_daemon_uri(std::string_view s) {
     return out;
 }
 
-std::string mask_url_password(std::string_view url) {
-    std::size_t start = url.find("://");
-    start = start == std::string_view::npos ? 0 : start + 3;
-    std::size_t end = url.find_first_of("/?#", start);
-    if (end == std::string_view::npos) end = url.size();
-    std::string_view authority = url.substr(start, end - start);
-    std::size_t at = authority.rfind('@');
-    if (at == std::string_view::npos) return std::string(url);
-    std::size_t colon = authority.substr(0, at).find(':');
-    if (colon == std::string_view::npos || colon + 1 == at) return std::string(url);
-    std::string out(url.substr(0, start + colon + 1));
-    out += kMaskedPassword;
-    out += url.substr(start + at);
-    return out;
-}
-
 }  // namespace tov::config

@@ -28,10 +28,4 @@ struct DaemonUri {
 // of one of the three forms.
 Result<DaemonUri> parse_daemon_uri(std::string_view text);
 
-// The URL text with the password of any "user:password@" in its authority
-// replaced by kMaskedPassword, so that it can be shown. Other texts come
-// back unchanged.
-inline constexpr std::string_view kMaskedPassword = "****";
-std::string mask_url_password(std::string_view url);
-
 }  // namespace tov::config

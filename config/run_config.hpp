@@ -9,9 +9,10 @@
 
 namespace tov::config {
 
-// Prints the banner and the notices (debug only) on standard error as it
-// goes. On failure nothing more has been printed: the caller prints
-// failure.text on standard error and ends the run with failure.exit_code.
-Result<Config, RunFailure> load_and_resolve_config(std::optional<ConfigBuilder> from_command_line, bool debug);
+// Writes the banner and the notices (debug only) on standard error as it
+// goes. On failure nothing more has been written: the caller writes the
+// failure and ends the run with its exit code.
+Result<Config, RunFailure> load_and_resolve_config(std::optional<ConfigBuilder> from_command_line, bool debug,
+                                                   Output& output);
 
 }  // namespace tov::config

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string display = read.error().display();
     check_display(display);
     const std::string message = tov::config::invalid_config_file_message(display);
-    fuzz::require(message.ends_with("\ntip: use `tovarine-cli --reset-config` to reset it\n"),
+    fuzz::require(message.ends_with("\ntip: use `tovarine-cli --reset-config` to reset it"),
                   "the invalid-file message ends with its tip");
     return 0;
 }

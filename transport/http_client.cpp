@@ -76,7 +76,7 @@ void write_head(std::string& head, const HttpAgent& agent, std::string_view meth
     std::string host_port = url.host.value_or("");
     if (url.port) host_port += ":" + std::to_string(*url.port);
     head.append(method).append(" ");
-    if (agent.proxy && agent.proxy->protocol == ProxyProtocol::Http) {
+    if (agent.proxy && agent.proxy->protocol == ProxyProtocol::HTTP) {
         // Through an HTTP proxy the target is the absolute form.
         head.append(url.scheme).append("://").append(host_port);
     }
@@ -104,7 +104,7 @@ Result<std::unique_ptr<Stream>, TransportError> open_connection(const HttpAgent&
     std::string target_host = url.host.value_or("");
     std::uint32_t target_port = port;
     if (agent.proxy) {
-        target_host = agent.proxy->host;
+        target_host = agent.proxy->server;
         target_port = agent.proxy->port;
     }
     auto resolve_failure = [&](std::string source) {
@@ -126,7 +126,7 @@ Result<std::unique_ptr<Stream>, TransportError> open_connection(const HttpAgent&
             return fail(transport(&request_url, ErrorKind::Io, std::nullopt, std::string(kTimedOutText)));
         // Through a SOCKS proxy each attempt is a connection to the proxy
         // plus its handshake, bounded together.
-        auto attempt = agent.proxy && agent.proxy->protocol != ProxyProtocol::Http
+        auto attempt = agent.proxy && agent.proxy->protocol != ProxyProtocol::HTTP
                            ? socks_connect(addr, left, *agent.proxy, url.host.value_or(""), port)
                            : connect_address(addr, left);
         if (attempt) {
@@ -148,7 +148,7 @@ Result<std::unique_ptr<Stream>, TransportError> secure_connection(const HttpAgen
                                                                   const Deadline& deadline,
                                                                   const std::string& request_url) {
     const std::string host = url.host.value_or("");
-    if (agent.proxy && agent.proxy->protocol == ProxyProtocol::Http) {
+    if (agent.proxy && agent.proxy->protocol == ProxyProtocol::HTTP) {
         auto tunnel = open_connect_tunnel(std::move(stream), *agent.proxy, agent.user_agent, host,
                                           *url.port_or_default(), deadline, request_url);
         if (!tunnel) return tunnel;

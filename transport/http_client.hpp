@@ -12,6 +12,8 @@
 #include <variant>
 
 #include "transport/http_reply.hpp"
+#include "transport/proxy.hpp"
+#include "transport/time_limit.hpp"
 #include "transport/transport_error.hpp"
 #include "support/result.hpp"
 #include "support/secret.hpp"
@@ -23,30 +25,11 @@ inline constexpr std::string_view kUserAgent = "tovarine-cli/v1.0.0";
 inline constexpr std::size_t kMaxRedirects = 5;
 inline constexpr std::chrono::seconds kConnectLimit{30};
 
-// A whole-request time limit: seconds and the remaining nanoseconds.
-struct TimeLimit {
-    std::uint64_t secs = 0;
-    std::uint32_t nanos = 0;
-};
-
-enum class ProxyProtocol : std::uint8_t { Http, Socks4, Socks4a, Socks5 };
-
-// The parsed proxy that the client connects through.
-struct ProxySettings {
-    ProxyProtocol protocol = ProxyProtocol::Http;
-    std::string host;
-    // As configured: a number above 65535 names no port and fails the
-    // resolution instead of wrapping round to another port.
-    std::uint32_t port = 8080;
-    std::optional<std::string> user;
-    std::optional<std::string> password;
-};
-
 // The agent's settings; shared by the prepared request.
 struct HttpAgent {
     std::string user_agent = std::string(kUserAgent);
     std::optional<TimeLimit> timeout;
-    std::optional<ProxySettings> proxy;
+    std::optional<ParsedProxy> proxy;
     // The connection set-up limit. The program keeps the default; tests
     // shorten it to reach its failures quickly.
     std::chrono::milliseconds connect_limit = kConnectLimit;

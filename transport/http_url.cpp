@@ -426,9 +426,7 @@ std::string Url::path_and_query() const {
 
 std::string Url::serialize_for_display() const {
     if (password.empty()) return serialize();
-    Url shown = *this;
-    shown.password = "****";
-    return shown.serialize();
+    return mask_credentials(serialize(), CredentialSyntax::url);
 }
 
 std::string Url::serialize() const {
@@ -470,15 +468,34 @@ std::string Url::serialize() const {
     return out;
 }
 
-Result<Url, UrlError> parse_url(std::string_view raw, const Url* base) {
-    // Leading and trailing C0 controls and spaces go, and so do every tab
-    // and line break inside.
-    while (!raw.empty() && static_cast<unsigned char>(raw.front()) <= 0x20) raw.remove_prefix(1);
-    while (!raw.empty() && static_cast<unsigned char>(raw.back()) <= 0x20) raw.remove_suffix(1);
+namespace {
+
+// The text the parser walks: leading and trailing C0 controls and spaces
+// go, and so do every tab and line break inside. With `from`, the position
+// in raw of each byte kept.
+std::string prepare_input(std::string_view raw, std::vector<std::size_t>* from = nullptr) {
+    std::size_t begin = 0, end = raw.size();
+    while (begin < end && static_cast<unsigned char>(raw[begin]) <= 0x20) ++begin;
+    while (end > begin && static_cast<unsigned char>(raw[end - 1]) <= 0x20) --end;
     std::string input;
-    input.reserve(raw.size());
-    for (char c : raw)
-        if (c != '\t' && c != '\n' && c != '\r') input += c;
+    input.reserve(end - begin);
+    for (std::size_t i = begin; i < end; ++i) {
+        const char c = raw[i];
+        if (c == '\t' || c == '\n' || c == '\r') continue;
+        input += c;
+        if (from) from->push_back(i);
+    }
+    return input;
+}
+
+// Where the user information was read, as positions in the parser's input:
+// the password starts after the first ":" and ends at the last "@".
+struct UserinfoMarks {
+    std::optional<std::size_t> password_begin;
+    std::size_t last_at = 0;
+};
+
+Result<Url, UrlError> parse_input(const std::string& input, const Url* base, UserinfoMarks* marks) {
     if (input.size() > 0xFFFFFFFFull) return fail(UrlError::Overflow);
 
     Url url;
@@ -613,11 +630,17 @@ Result<Url, UrlError> parse_url(std::string_view raw, const Url* base) {
                 break;
             case State::Authority:
                 if (c == '@') {
+                    // The buffer holds the input since the previous "@".
+                    const std::size_t buffer_begin = static_cast<std::size_t>(p) - buffer.size();
+                    if (marks) marks->last_at = static_cast<std::size_t>(p);
                     if (at_seen) buffer.insert(0, "%40");
+                    const std::size_t inserted = at_seen ? 3 : 0;
                     at_seen = true;
-                    for (char b : buffer) {
+                    for (std::size_t i = 0; i < buffer.size(); ++i) {
+                        const char b = buffer[i];
                         if (b == ':' && !password_seen) {
                             password_seen = true;
+                            if (marks) marks->password_begin = buffer_begin + (i - inserted) + 1;
                             continue;
                         }
                         append_encoded(password_seen ? url.password : url.username, static_cast<unsigned char>(b),
@@ -808,6 +831,23 @@ Result<Url, UrlError> parse_url(std::string_view raw, const Url* base) {
         if (c == -1 && p >= n) break;
     }
     return url;
+}
+
+}  // namespace
+
+Result<Url, UrlError> parse_url(std::string_view raw, const Url* base) {
+    return parse_input(prepare_input(raw), base, nullptr);
+}
+
+std::optional<PasswordSpan> find_url_password(std::string_view text) {
+    std::vector<std::size_t> from;
+    const std::string input = prepare_input(text, &from);
+    UserinfoMarks marks;
+    // What the parser read as the password counts even when the URL then
+    // fails at its host or port: the text still carries the secret.
+    (void)parse_input(input, nullptr, &marks);
+    if (!marks.password_begin || *marks.password_begin >= marks.last_at) return std::nullopt;
+    return PasswordSpan{from[*marks.password_begin], from[marks.last_at]};
 }
 
 }  // namespace tov::transport

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/result.hpp"
+#include "transport/credentials.hpp"
 
 namespace tov::transport {
 
@@ -72,12 +73,18 @@ struct Url {
     std::string path_and_query() const;
     std::string serialize() const;
     // The serialisation as the program shows it in messages and debug
-    // blocks: a password in the URL is replaced by "****".
+    // blocks: a password in the URL is masked.
     std::string serialize_for_display() const;
 };
 
 // Parses text, relative to base when one is given.
 Result<Url, UrlError> parse_url(std::string_view input, const Url* base = nullptr);
+
+// Where parse_url (without a base) reads the password in the text: the bytes
+// between the first ":" and the last "@" of the user information, tabs and
+// line breaks among them included, also when the URL fails later, at its
+// host or port. Nothing when the parser reads no password or an empty one.
+std::optional<PasswordSpan> find_url_password(std::string_view text);
 
 // The default port of a special scheme, if it has one.
 std::optional<std::uint16_t> default_port(std::string_view scheme);

@@ -45,7 +45,7 @@ std::size_t head_end(std::string_view bytes) {
 
 }  // namespace
 
-std::string connect_request(const ProxySettings& proxy, std::string_view user_agent, std::string_view host,
+std::string connect_request(const ParsedProxy& proxy, std::string_view user_agent, std::string_view host,
                             std::uint16_t port) {
     const std::string target = std::string(host) + ":" + std::to_string(port);
     std::string req;
@@ -82,7 +82,7 @@ TunnelAnswer tunnel_answer(std::string_view head, bool complete) {
 }
 
 Result<std::unique_ptr<Stream>, TransportError> open_connect_tunnel(std::unique_ptr<Stream> stream,
-                                                                    const ProxySettings& proxy,
+                                                                    const ParsedProxy& proxy,
                                                                     std::string_view user_agent, std::string_view host,
                                                                     std::uint16_t port, Deadline deadline,
                                                                     const std::string& request_url) {

@@ -19,7 +19,7 @@ inline constexpr std::size_t kTunnelHeadLimit = 102'400;
 // "CONNECT {host}:{port} HTTP/1.1", Host, User-Agent, Proxy-Connection,
 // the lower-case "basic" Proxy-Authorization when the proxy has both a user
 // and a password, and the empty line.
-std::string connect_request(const ProxySettings& proxy, std::string_view user_agent, std::string_view host,
+std::string connect_request(const ParsedProxy& proxy, std::string_view user_agent, std::string_view host,
                             std::uint16_t port);
 
 enum class TunnelAnswer : std::uint8_t { Open, Unauthorized, Refused };
@@ -33,7 +33,7 @@ TunnelAnswer tunnel_answer(std::string_view head, bool complete);
 // "Network Error" with the read or write error, "Provided proxy credentials
 // are incorrect", "Proxy failed to connect", each after `request_url`.
 Result<std::unique_ptr<Stream>, TransportError> open_connect_tunnel(std::unique_ptr<Stream> stream,
-                                                                    const ProxySettings& proxy,
+                                                                    const ParsedProxy& proxy,
                                                                     std::string_view user_agent, std::string_view host,
                                                                     std::uint16_t port, Deadline deadline,
                                                                     const std::string& request_url);

@@ -120,12 +120,12 @@ private:
         if (!tov_try_r) return fail(std::move(tov_try_r).error()); \
     } while (0)
 
-Result<void, IoError> socks4_handshake(Handshake& hs, const ProxySettings& proxy, const Target& target) {
+Result<void, IoError> socks4_handshake(Handshake& hs, const ParsedProxy& proxy, const Target& target) {
     std::string request;
     if (target.form == Target::Form::Ipv6) return fail(IoError::text("SOCKS4 does not support IPv6"));
     if (target.form == Target::Form::Ipv4) {
         request = socks4_request(target.port, reinterpret_cast<const unsigned char(&)[4]>(target.addr));
-    } else if (proxy.protocol == ProxyProtocol::Socks4a) {
+    } else if (proxy.protocol == ProxyProtocol::SOCKS4A) {
         // The SOCKS4A form: the address 0.0.0.1 and the name after the user id.
         constexpr unsigned char kNameFollows[4] = {0, 0, 0, 1};
         request = socks4_request(target.port, kNameFollows, target.name);
@@ -150,7 +150,7 @@ Result<void, IoError> socks4_handshake(Handshake& hs, const ProxySettings& proxy
     return {};
 }
 
-Result<void, IoError> socks5_password(Handshake& hs, const ProxySettings& proxy) {
+Result<void, IoError> socks5_password(Handshake& hs, const ParsedProxy& proxy) {
     std::string sub;
     sub.push_back(0x01);
     sub.push_back(static_cast<char>(proxy.user->size()));
@@ -167,7 +167,7 @@ Result<void, IoError> socks5_password(Handshake& hs, const ProxySettings& proxy)
     return {};
 }
 
-Result<void, IoError> socks5_handshake(Handshake& hs, const ProxySettings& proxy, const Target& target) {
+Result<void, IoError> socks5_handshake(Handshake& hs, const ParsedProxy& proxy, const Target& target) {
     const bool with_password = proxy.user && proxy.password;
     if (with_password) {
         if (proxy.user->empty() || proxy.user->size() > 255) return fail(IoError::text("invalid username"));
@@ -251,7 +251,7 @@ std::string socks4_request(std::uint16_t port, const unsigned char (&ipv4)[4], s
 }
 
 Result<std::unique_ptr<TcpStream>, IoError> socks_connect(const platform::SocketAddress& proxy_addr,
-                                                          Clock::duration left, const ProxySettings& proxy,
+                                                          Clock::duration left, const ParsedProxy& proxy,
                                                           std::string_view target_host, std::uint16_t target_port) {
     const auto deadline = Clock::now() + left;
     std::string timeout_text = "SOCKS proxy: " + std::string(target_host) + ":" + std::to_string(target_port) +
@@ -268,7 +268,7 @@ Result<std::unique_ptr<TcpStream>, IoError> socks_connect(const platform::Socket
     std::unique_ptr<TcpStream> stream = std::move(connected.value());
     Handshake hs(*stream, deadline, std::move(timeout_text));
     const Target target = parse_target(target_host, target_port);
-    auto done = proxy.protocol == ProxyProtocol::Socks5 ? socks5_handshake(hs, proxy, target)
+    auto done = proxy.protocol == ProxyProtocol::SOCKS5 ? socks5_handshake(hs, proxy, target)
                                                         : socks4_handshake(hs, proxy, target);
     if (!done) return fail(std::move(done).error());
     return stream;

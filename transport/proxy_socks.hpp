@@ -27,7 +27,7 @@ std::string socks4_request(std::uint16_t port, const unsigned char (&ipv4)[4], s
 // a SOCKS reply text, or "SOCKS proxy: {host}:{port} timed out connecting
 // after {n}ms." when `left` runs out first.
 Result<std::unique_ptr<TcpStream>, IoError> socks_connect(const platform::SocketAddress& proxy_addr,
-                                                          Clock::duration left, const ProxySettings& proxy,
+                                                          Clock::duration left, const ParsedProxy& proxy,
                                                           std::string_view target_host, std::uint16_t target_port);
 
 }  // namespace tov::transport

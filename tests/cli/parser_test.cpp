@@ -10,6 +10,7 @@
 #include "cli/command_line.hpp"
 #include "cli/parser.hpp"
 #include "cli/run.hpp"
+#include "harness/captured_output.hpp"
 
 namespace {
 
@@ -20,7 +21,8 @@ tov::Result<CommandLine, tov::cli::Stop> parse(std::vector<std::string> words) {
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    return tov::cli::args_parse_command_line(static_cast<int>(words.size()), argv.data());
+    tov::test::CapturedOutput output;
+    return tov::cli::args_parse_command_line(static_cast<int>(words.size()), argv.data(), output);
 }
 
 CommandLine parsed(const std::vector<std::string>& words) {

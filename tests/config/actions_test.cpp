@@ -10,6 +10,7 @@
 #include "config/actions.hpp"
 #include "config/config_template.hpp"
 #include "config/folders.hpp"
+#include "harness/captured_output.hpp"
 #include "harness/process.hpp"
 #include "platform/files.hpp"
 #include "user_home.hpp"
@@ -17,8 +18,22 @@
 namespace {
 
 using namespace tov::config;
-using tov::test::run_in_child;
 using tov::test::ScopedUserHome;
+
+struct ActionRun {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+ActionRun run_action(int (*action)(tov::Output&)) {
+    tov::test::CapturedOutput output;
+    ActionRun run;
+    run.exit_code = action(output);
+    run.out = std::move(output.out_text);
+    run.err = std::move(output.err_text);
+    return run;
+}
 
 bool is_lower_hex_40(std::string_view s) {
     if (s.size() != 40) return false;
@@ -29,7 +44,7 @@ bool is_lower_hex_40(std::string_view s) {
 }
 
 TEST(VersionAction, FiveParts) {
-    auto run = run_in_child([] { return run_version_action(); });
+    auto run = run_action(run_version_action);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, "");
     const std::string& err = run.err;
@@ -53,7 +68,7 @@ TEST(VersionAction, FiveParts) {
 
 TEST(PathAction, PrintsBothFoldersWhetherOrNotTheyExist) {
     ScopedUserHome user;
-    auto run = run_in_child([] { return run_path_action(); });
+    auto run = run_action(run_path_action);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, user.home().home + "/.config/tovarine/cli\n" + user.home().home + "/.local/share/tovarine/cli\n");
@@ -65,7 +80,7 @@ TEST(PathAction, FoldersThatAreNotUnicodeShowReplacementCharacters) {
     ScopedUserHome user;
     std::string odd = user.path("caf\xe9");
     ::setenv("XDG_CONFIG_HOME", odd.c_str(), 1);
-    auto run = run_in_child([] { return run_path_action(); });
+    auto run = run_action(run_path_action);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err,
               user.path("caf\xef\xbf\xbd") + "/tovarine/cli\n" + user.home().home + "/.local/share/tovarine/cli\n");
@@ -120,7 +135,7 @@ TEST(UserFolders, JoiningSubFolderTexts) {
 
 TEST(ResetConfigAction, CreatesTheFolderAndFile) {
     ScopedUserHome user;
-    auto run = run_in_child([] { return run_reset_config_action(); });
+    auto run = run_action(run_reset_config_action);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "");
@@ -131,7 +146,7 @@ TEST(ResetConfigAction, ReplacesTheFilesContent) {
     ScopedUserHome user;
     ASSERT_TRUE(tov::platform::create_folder_all(user.config_folder()).ok());
     tov::test::write_file(user.config_file(), "id = 0\n" + std::string(8000, '#'));
-    auto run = run_in_child([] { return run_reset_config_action(); });
+    auto run = run_action(run_reset_config_action);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(tov::test::read_file(user.config_file()), config_template());
@@ -141,14 +156,14 @@ TEST(ResetConfigAction, UnwritableFolderIsAnInternalFailure) {
     ScopedUserHome user;
     ASSERT_TRUE(tov::platform::create_folder_all(user.home().config_home).ok());
     tov::test::write_file(user.home().config_home + "/tovarine", "");
-    auto run = run_in_child([] { return run_reset_config_action(); });
+    auto run = run_action(run_reset_config_action);
     EXPECT_EQ(run.exit_code, 101);
     EXPECT_EQ(run.err, "tovarine-cli: internal failure: File exists (os error 17)\n");
 }
 
 TEST(DeleteAction, NeitherFolderExists) {
     ScopedUserHome user;
-    auto run = run_in_child([] { return run_delete_action(); });
+    auto run = run_action(run_delete_action);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "tovarine-cli: PATH does not exist ... " + user.config_folder() +
@@ -167,7 +182,7 @@ TEST(DeleteAction, RemovesBothFoldersWithEverythingInThem) {
     tov::test::write_file(outside + "/keep", "kept");
     ASSERT_EQ(::symlink(outside.c_str(), (user.data_folder() + "/link").c_str()), 0);
 
-    auto run = run_in_child([] { return run_delete_action(); });
+    auto run = run_action(run_delete_action);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, user.config_folder() + "\n" + user.data_folder() + "\n");
     EXPECT_FALSE(tov::test::path_exists(user.config_folder()));
@@ -199,7 +214,7 @@ TEST(DeleteAction, FailedRemovalIsReportedAndTheSecondFolderStillGoes) {
     ASSERT_TRUE(tov::platform::create_folder_all(user.data_folder()).ok());
     if (!set_immutable(locked, true)) GTEST_SKIP() << "no immutable flag on this file system";
 
-    auto run = run_in_child([] { return run_delete_action(); });
+    auto run = run_action(run_delete_action);
     set_immutable(locked, false);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "tovarine-cli error: " + user.config_folder() + " - Operation not permitted (os error 1)\n" +
@@ -216,7 +231,7 @@ TEST(DeleteAction, FolderThatCannotBeExaminedIsAFailureNotMissing) {
     std::string base = user.path(long_name);
     ::setenv("XDG_CONFIG_HOME", base.c_str(), 1);
     ASSERT_TRUE(tov::platform::create_folder_all(user.data_folder()).ok());
-    auto run = run_in_child([] { return run_delete_action(); });
+    auto run = run_action(run_delete_action);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "tovarine-cli error: " + base + "/tovarine/cli - File name too long (os error 36)\n" +
                            user.data_folder() + "\n");

@@ -7,6 +7,7 @@
 #include "config/config_file.hpp"
 #include "config/config_template.hpp"
 #include "platform/files.hpp"
+#include "run_failure.hpp"
 #include "user_home.hpp"
 
 namespace {
@@ -303,7 +304,7 @@ TEST(ConfigFileText, EmptyDocumentLeavesEveryFieldAbsent) {
 TEST(ConfigFile, MissingFileIsCreatedFromTheTemplateAndTheDefaultsStand) {
     ScopedUserHome user;
     auto loaded = load_config_file();
-    ASSERT_TRUE(loaded.ok()) << loaded.error().text;
+    ASSERT_TRUE(loaded.ok()) << tov::test::shown(loaded.error());
     EXPECT_EQ(loaded->rarodozad, std::optional<std::string>("http://127.0.0.1:18425"));
     EXPECT_EQ(loaded->timeout, std::optional<double>(0.0));
     EXPECT_EQ(loaded->proxy, std::optional<std::string>(""));
@@ -315,7 +316,7 @@ TEST(ConfigFile, MissingFileIsCreatedFromTheTemplateAndTheDefaultsStand) {
 
     // The second run reads what the first one wrote.
     auto again = load_config_file();
-    ASSERT_TRUE(again.ok()) << again.error().text;
+    ASSERT_TRUE(again.ok()) << tov::test::shown(again.error());
     EXPECT_EQ(again->id, std::optional<std::string>("tovarine-cli"));
 }
 
@@ -349,8 +350,8 @@ TEST(ConfigFile, InvalidFileIsReportedAndLeftUnchanged) {
         tov::test::write_file(user.config_file(), c.content);
         auto loaded = load_config_file();
         ASSERT_FALSE(loaded.ok()) << c.name;
-        EXPECT_EQ(loaded.error().exit_code, 1) << c.name;
-        EXPECT_EQ(loaded.error().text, invalid(c.error)) << c.name;
+        EXPECT_EQ(loaded.error().exit_code(), 1) << c.name;
+        EXPECT_EQ(tov::test::shown(loaded.error()), invalid(c.error)) << c.name;
         EXPECT_EQ(tov::test::read_file(user.config_file()), c.content) << c.name;
     }
 }
@@ -361,8 +362,8 @@ TEST(ConfigFile, FolderInPlaceOfTheFileIsReportedWithTheSystemsText) {
     tov::test::write_file(user.config_file() + "/inside", "kept");
     auto loaded = load_config_file();
     ASSERT_FALSE(loaded.ok());
-    EXPECT_EQ(loaded.error().exit_code, 1);
-    EXPECT_EQ(loaded.error().text, invalid("Is a directory (os error 21)"));
+    EXPECT_EQ(loaded.error().exit_code(), 1);
+    EXPECT_EQ(tov::test::shown(loaded.error()), invalid("Is a directory (os error 21)"));
     EXPECT_EQ(tov::test::read_file(user.config_file() + "/inside"), "kept");
 }
 
@@ -373,8 +374,8 @@ TEST(ConfigFile, ConfigurationFolderThatCannotBeCreatedIsAnInternalFailure) {
     tov::test::write_file(user.home().config_home + "/tovarine", "not a folder");
     auto loaded = load_config_file();
     ASSERT_FALSE(loaded.ok());
-    EXPECT_EQ(loaded.error().exit_code, 101);
-    EXPECT_EQ(loaded.error().text, "tovarine-cli: internal failure: File exists (os error 17)\n");
+    EXPECT_EQ(loaded.error().exit_code(), 101);
+    EXPECT_EQ(tov::test::shown(loaded.error()), "tovarine-cli: internal failure: File exists (os error 17)\n");
 }
 
 TEST(ConfigFile, TemplateWriterReplacesWhatTheFileHeld) {

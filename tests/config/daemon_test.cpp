@@ -5,6 +5,7 @@
 #include "config/daemon_url.hpp"
 #include "harness/process.hpp"
 #include "platform/files.hpp"
+#include "run_failure.hpp"
 
 namespace {
 
@@ -79,26 +80,6 @@ TEST(ParseDaemonUri, VeryLongTextIsRefused) {
     EXPECT_FALSE(parse_daemon_uri(text).ok());
 }
 
-struct MaskCase {
-    std::string_view url;
-    std::string_view shown;
-};
-
-constexpr MaskCase kMaskCases[] = {
-    {"http://u:secret@h:1/x", "http://u:****@h:1/x"},
-    {"http://u:se:cr@et@h", "http://u:****@h"},
-    {"u:secret@h", "u:****@h"},
-    {"http://u@h", "http://u@h"},
-    {"http://u:@h", "http://u:@h"},
-    {"http://h/a:b@c", "http://h/a:b@c"},
-    {"socks5://u:p@127.0.0.1:9050", "socks5://u:****@127.0.0.1:9050"},
-    {"http://127.0.0.1:18425", "http://127.0.0.1:18425"},
-};
-
-TEST(MaskUrlPassword, Table) {
-    for (const MaskCase& c : kMaskCases) EXPECT_EQ(mask_url_password(c.url), c.shown) << c.url;
-}
-
 // ---- Base64 and the header value ----------------------------------------------------
 
 struct Base64Case {
@@ -140,10 +121,12 @@ Outcome check(std::string_view url, std::optional<std::string_view> authorizatio
     Outcome out;
     std::optional<SecretString> auth;
     if (authorization) auth.emplace(*authorization);
-    auto r = resolve_daemon_and_authorization(url, std::move(auth), confirm, Notices(true, &out.notes));
+    tov::test::CapturedOutput notes;
+    auto r = resolve_daemon_and_authorization(url, std::move(auth), confirm, Notices(true, notes));
+    out.notes = notes.err_text;
     if (!r) {
-        EXPECT_EQ(r.error().exit_code, 1);
-        out.error = r.error().text;
+        EXPECT_EQ(r.error().exit_code(), 1);
+        out.error = tov::test::shown(r.error());
         return out;
     }
     if (r->authorization) out.header = std::string(r->authorization->view());
@@ -225,7 +208,10 @@ const CheckCase kCheckCases[] = {
     {"https://u:secret@example.com:1", none, false, "", "", none, false},
     {"http://u:secret@127.0.0.1:1", none, false, kLocal, "", none, true},
     {"http://u:secret@exa mple.com", none, false, "",
-     "tovarine-cli error: invalid [tovarined] URL: http://u:****@exa mple.com\n", none, false},
+     "tovarine-cli error: invalid [tovarined] URL: http://u:********@exa mple.com\n", none, false},
+    // Not a URI to these checks, but the HTTP client reads user and SECRET.
+    {"http:/user:SECRET@host", none, false, "",
+     "tovarine-cli error: invalid [tovarined] URL: http:/user:********@host\n", none, false},
 };
 
 TEST(ResolveDaemonAndAuthorization, Table) {

@@ -9,15 +9,20 @@
 #include "config/config_file.hpp"
 #include "config/config_template.hpp"
 #include "config/run_config.hpp"
+#include "harness/captured_output.hpp"
 #include "harness/process.hpp"
 #include "platform/files.hpp"
 #include "platform/platform.hpp"
+#include "run_failure.hpp"
 #include "user_home.hpp"
 
 namespace {
 
 using namespace tov::config;
 using tov::Id;
+using tov::transport::ProxyProtocol;
+using tov::transport::TimeLimit;
+using tov::transport::parse_proxy;
 
 // ---- ids ------------------------------------------------------------------
 
@@ -69,32 +74,32 @@ using P = ProxyProtocol;
 constexpr auto none = std::nullopt;
 
 const ProxyCase kProxyCases[] = {
-    {"socks5://127.0.0.1:9050", true, P::socks5, "127.0.0.1", 9050, none, none},
-    {"127.0.0.1:9050", true, P::http, "127.0.0.1", 9050, none, none},
-    {"socks5://127.0.0.1", true, P::socks5, "127.0.0.1", 8080, none, none},
-    {"socks5://127.0.0.1:9050///", true, P::socks5, "127.0.0.1", 9050, none, none},
-    {"http://h:1", true, P::http, "h", 1, none, none},
-    {"socks4://h:2", true, P::socks4, "h", 2, none, none},
-    {"socks4a://h:3", true, P::socks4a, "h", 3, none, none},
-    {"socks://h:4", true, P::socks5, "h", 4, none, none},
-    {"socks5h://127.0.0.1:9050", false, P::http, "", 0, none, none},
-    {"SOCKS5://127.0.0.1:9050", false, P::http, "", 0, none, none},
-    {"HTTP://h:1", false, P::http, "", 0, none, none},
-    {"://h:1", false, P::http, "", 0, none, none},
-    {"socks5://user@h:1", false, P::http, "", 0, none, none},
-    {"socks5://user:@h:1", true, P::socks5, "h", 1, "user", ""},
-    {"socks5://:@h:1", true, P::socks5, "h", 1, "", ""},
-    {"socks5://u:p:w@x@h:1", true, P::socks5, "h", 1, "u", "p:w@x"},
-    {"h:letters", true, P::http, "h", 8080, none, none},
-    {"h:", true, P::http, "h", 8080, none, none},
-    {"h:1:2", true, P::http, "h", 1, none, none},
-    {"h:4294967295", true, P::http, "h", 4294967295u, none, none},
-    {"h:4294967296", true, P::http, "h", 8080, none, none},
-    {"h:+7", true, P::http, "h", 7, none, none},
-    {":9", true, P::http, "", 9, none, none},
-    {"/", true, P::http, "", 8080, none, none},
-    {"///", true, P::http, "", 8080, none, none},
-    {"h/path", true, P::http, "h/path", 8080, none, none},
+    {"socks5://127.0.0.1:9050", true, P::SOCKS5, "127.0.0.1", 9050, none, none},
+    {"127.0.0.1:9050", true, P::HTTP, "127.0.0.1", 9050, none, none},
+    {"socks5://127.0.0.1", true, P::SOCKS5, "127.0.0.1", 8080, none, none},
+    {"socks5://127.0.0.1:9050///", true, P::SOCKS5, "127.0.0.1", 9050, none, none},
+    {"http://h:1", true, P::HTTP, "h", 1, none, none},
+    {"socks4://h:2", true, P::SOCKS4, "h", 2, none, none},
+    {"socks4a://h:3", true, P::SOCKS4A, "h", 3, none, none},
+    {"socks://h:4", true, P::SOCKS5, "h", 4, none, none},
+    {"socks5h://127.0.0.1:9050", false, P::HTTP, "", 0, none, none},
+    {"SOCKS5://127.0.0.1:9050", false, P::HTTP, "", 0, none, none},
+    {"HTTP://h:1", false, P::HTTP, "", 0, none, none},
+    {"://h:1", false, P::HTTP, "", 0, none, none},
+    {"socks5://user@h:1", false, P::HTTP, "", 0, none, none},
+    {"socks5://user:@h:1", true, P::SOCKS5, "h", 1, "user", ""},
+    {"socks5://:@h:1", true, P::SOCKS5, "h", 1, "", ""},
+    {"socks5://u:p:w@x@h:1", true, P::SOCKS5, "h", 1, "u", "p:w@x"},
+    {"h:letters", true, P::HTTP, "h", 8080, none, none},
+    {"h:", true, P::HTTP, "h", 8080, none, none},
+    {"h:1:2", true, P::HTTP, "h", 1, none, none},
+    {"h:4294967295", true, P::HTTP, "h", 4294967295u, none, none},
+    {"h:4294967296", true, P::HTTP, "h", 8080, none, none},
+    {"h:+7", true, P::HTTP, "h", 7, none, none},
+    {":9", true, P::HTTP, "", 9, none, none},
+    {"/", true, P::HTTP, "", 8080, none, none},
+    {"///", true, P::HTTP, "", 8080, none, none},
+    {"h/path", true, P::HTTP, "h/path", 8080, none, none},
 };
 
 TEST(ParseProxy, Table) {
@@ -115,12 +120,12 @@ TEST(ParseProxy, Table) {
 
 // ---- time limits --------------------------------------------------------------
 
-struct DurationCase {
+struct TimeLimitCase {
     double seconds;
-    Duration expected;
+    TimeLimit expected;
 };
 
-const DurationCase kDurationCases[] = {
+const TimeLimitCase kTimeLimitCases[] = {
     {2.5, {2, 500'000'000}},
     {5, {5, 0}},
     {0.1, {0, 100'000'000}},
@@ -139,9 +144,9 @@ const DurationCase kDurationCases[] = {
     {4503599627370495.5, {4503599627370495, 500'000'000}},
 };
 
-TEST(DurationFromSeconds, RoundsToTheNearestNanosecond) {
-    for (const DurationCase& c : kDurationCases) {
-        Duration d = duration_from_seconds(c.seconds);
+TEST(TimeLimitFromSeconds, RoundsToTheNearestNanosecond) {
+    for (const TimeLimitCase& c : kTimeLimitCases) {
+        TimeLimit d = time_limit_from_seconds(c.seconds);
         EXPECT_EQ(d.secs, c.expected.secs) << c.seconds;
         EXPECT_EQ(d.nanos, c.expected.nanos) << c.seconds;
     }
@@ -156,15 +161,15 @@ ConfigBuilder with_timeout(double t) {
 struct TimeoutCase {
     double seconds;
     std::string_view error;  // empty: resolves
-    std::optional<Duration> timeout;
+    std::optional<TimeLimit> timeout;
     bool notice;  // the "missing config [timeout]" notice
 };
 
 const TimeoutCase kTimeoutCases[] = {
     {0.0, "", none, true},
     {-0.0, "", none, true},
-    {0.0000000001, "", Duration{0, 0}, false},
-    {2.5, "", Duration{2, 500'000'000}, false},
+    {0.0000000001, "", TimeLimit{0, 0}, false},
+    {2.5, "", TimeLimit{2, 500'000'000}, false},
     {-0.5, "tovarine-cli error: [timeout] must not be negative: -0.5\n", none, false},
     {-1, "tovarine-cli error: [timeout] must not be negative: -1\n", none, false},
     {-0.0000001, "tovarine-cli error: [timeout] must not be negative: -0.0000001\n", none, false},
@@ -180,18 +185,19 @@ const TimeoutCase kTimeoutCases[] = {
 
 TEST(ResolveConfig, TimeLimit) {
     for (const TimeoutCase& c : kTimeoutCases) {
-        std::string notes;
-        auto config = resolve_config(with_timeout(c.seconds), Notices(true, &notes));
+        tov::test::CapturedOutput notes;
+        auto config = resolve_config(with_timeout(c.seconds), Notices(true, notes));
         if (!c.error.empty()) {
             ASSERT_FALSE(config.ok()) << c.seconds;
-            EXPECT_EQ(config.error().exit_code, 1);
-            EXPECT_EQ(config.error().text, c.error) << c.seconds;
-            EXPECT_EQ(notes, "") << c.seconds;
+            EXPECT_EQ(config.error().exit_code(), 1);
+            EXPECT_EQ(tov::test::shown(config.error()), c.error) << c.seconds;
+            EXPECT_EQ(notes.err_text, "") << c.seconds;
             continue;
         }
-        ASSERT_TRUE(config.ok()) << c.seconds << ": " << config.error().text;
+        ASSERT_TRUE(config.ok()) << c.seconds << ": " << tov::test::shown(config.error());
         EXPECT_EQ(config->timeout, c.timeout) << c.seconds;
-        EXPECT_EQ(notes.find("missing config [timeout], using default [None]\n") != std::string::npos, c.notice)
+        EXPECT_EQ(notes.err_text.find("missing config [timeout], using default [None]\n") != std::string::npos,
+                  c.notice)
             << c.seconds;
     }
 }
@@ -217,11 +223,11 @@ TEST(MergeConfigBuilders, CommandLineFieldsReplaceFileFields) {
 
     // A command-line time limit of 0 over the file's 5 gives no time limit,
     // and the notice says so.
-    std::string notes;
-    auto config = resolve_config(std::move(merged), Notices(true, &notes));
-    ASSERT_TRUE(config.ok()) << config.error().text;
+    tov::test::CapturedOutput notes;
+    auto config = resolve_config(std::move(merged), Notices(true, notes));
+    ASSERT_TRUE(config.ok()) << tov::test::shown(config.error());
     EXPECT_EQ(config->timeout, std::nullopt);
-    EXPECT_NE(notes.find("missing config [timeout], using default [None]\n"), std::string::npos);
+    EXPECT_NE(notes.err_text.find("missing config [timeout], using default [None]\n"), std::string::npos);
 }
 
 TEST(MergeConfigBuilders, NoCommandLineLeavesTheFileUnchanged) {
@@ -236,10 +242,10 @@ TEST(MergeConfigBuilders, NoCommandLineLeavesTheFileUnchanged) {
 // ---- defaults and the order of the notices --------------------------------------
 
 TEST(ResolveConfig, TemplateValuesGiveThreeNoticesAndTheDefaults) {
-    std::string notes;
-    auto config = resolve_config(make_default_config_builder(), Notices(true, &notes));
-    ASSERT_TRUE(config.ok()) << config.error().text;
-    EXPECT_EQ(notes,
+    tov::test::CapturedOutput notes;
+    auto config = resolve_config(make_default_config_builder(), Notices(true, notes));
+    ASSERT_TRUE(config.ok()) << tov::test::shown(config.error());
+    EXPECT_EQ(notes.err_text,
               "missing config [timeout], using default [None]\n"
               "assuming [authorization] is a string, not a PATH\n"
               "local/onion address detected, enabling [confirm_no_tls_auth]\n");
@@ -252,10 +258,10 @@ TEST(ResolveConfig, TemplateValuesGiveThreeNoticesAndTheDefaults) {
 }
 
 TEST(ResolveConfig, EmptyConfigurationPrintsEveryDefaultInOrder) {
-    std::string notes;
-    auto config = resolve_config(ConfigBuilder{}, Notices(true, &notes));
-    ASSERT_TRUE(config.ok()) << config.error().text;
-    EXPECT_EQ(notes,
+    tov::test::CapturedOutput notes;
+    auto config = resolve_config(ConfigBuilder{}, Notices(true, notes));
+    ASSERT_TRUE(config.ok()) << tov::test::shown(config.error());
+    EXPECT_EQ(notes.err_text,
               "missing config [tovarined], using default [http://127.0.0.1:18425]\n"
               "missing config [timeout], using default [None]\n"
               "missing config [proxy], using default [None]\n"
@@ -267,48 +273,48 @@ TEST(ResolveConfig, EmptyConfigurationPrintsEveryDefaultInOrder) {
 }
 
 TEST(ResolveConfig, NothingIsNotedWithoutDebug) {
-    std::string notes;
-    auto config = resolve_config(ConfigBuilder{}, Notices(false, &notes));
+    tov::test::CapturedOutput notes;
+    auto config = resolve_config(ConfigBuilder{}, Notices(false, notes));
     ASSERT_TRUE(config.ok());
-    EXPECT_EQ(notes, "");
+    EXPECT_EQ(notes.err_text, "");
 }
 
 TEST(ResolveConfig, ProxyTexts) {
     ConfigBuilder b = make_default_config_builder();
     b.proxy = "socks5://u:p@127.0.0.1:9050/";
-    auto config = resolve_config(std::move(b), Notices(false));
+    auto config = resolve_config(std::move(b), tov::test::no_notices());
     ASSERT_TRUE(config.ok());
     ASSERT_TRUE(config->proxy.has_value());
     EXPECT_EQ(config->proxy->string, "socks5://u:p@127.0.0.1:9050/");
-    EXPECT_EQ(config->proxy->proxy.protocol, ProxyProtocol::socks5);
+    EXPECT_EQ(config->proxy->proxy.protocol, ProxyProtocol::SOCKS5);
     EXPECT_EQ(config->proxy->proxy.port, 9050u);
 
     ConfigBuilder bad = make_default_config_builder();
     bad.proxy = "socks5h://127.0.0.1:9050";
     bad.timeout = 1;
-    std::string notes;
-    auto refused = resolve_config(std::move(bad), Notices(true, &notes));
+    tov::test::CapturedOutput notes;
+    auto refused = resolve_config(std::move(bad), Notices(true, notes));
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error().text, "tovarine-cli error: [proxy] error: Malformed proxy\n");
-    EXPECT_EQ(notes, "");
+    EXPECT_EQ(tov::test::shown(refused.error()), "tovarine-cli error: [proxy] error: Malformed proxy\n");
+    EXPECT_EQ(notes.err_text, "");
 }
 
 TEST(ResolveConfig, NegativeTimeLimitComesBeforeAProxyError) {
     ConfigBuilder b;
     b.timeout = -1;
     b.proxy = "bad://";
-    std::string notes;
-    auto config = resolve_config(std::move(b), Notices(true, &notes));
+    tov::test::CapturedOutput notes;
+    auto config = resolve_config(std::move(b), Notices(true, notes));
     ASSERT_FALSE(config.ok());
-    EXPECT_EQ(config.error().text, "tovarine-cli error: [timeout] must not be negative: -1\n");
-    EXPECT_EQ(notes, "");
+    EXPECT_EQ(tov::test::shown(config.error()), "tovarine-cli error: [timeout] must not be negative: -1\n");
+    EXPECT_EQ(notes.err_text, "");
 }
 
 TEST(ResolveConfig, DaemonUrlIsHandedOnAsConfigured) {
     for (std::string_view url : {"http://example.com", "HTTPS://Example.com:1/rpc?x#y", "localhost:9", "/"}) {
         ConfigBuilder b = make_default_config_builder();
         b.rarodozad = std::string(url);
-        auto config = resolve_config(std::move(b), Notices(false));
+        auto config = resolve_config(std::move(b), tov::test::no_notices());
         ASSERT_TRUE(config.ok()) << url;
         EXPECT_EQ(config->rarodozad, url);
     }
@@ -317,7 +323,7 @@ TEST(ResolveConfig, DaemonUrlIsHandedOnAsConfigured) {
 TEST(ResolveConfig, IdFromText) {
     ConfigBuilder b = make_default_config_builder();
     b.id = "0";
-    auto config = resolve_config(std::move(b), Notices(false));
+    auto config = resolve_config(std::move(b), tov::test::no_notices());
     ASSERT_TRUE(config.ok());
     EXPECT_EQ(config->id, Id::num(0));
 }
@@ -384,17 +390,12 @@ TEST(LoadAndResolveConfig, PrintsTheBannerAndNoticesInOrder) {
             ASSERT_TRUE(tov::platform::create_folder_all(user.config_folder()).ok());
             tov::test::write_file(user.config_file(), *c.file == "TEMPLATE" ? config_template() : std::string(*c.file));
         }
-        auto run = tov::test::run_in_child([&] {
-            auto config = load_and_resolve_config(std::nullopt, c.debug);
-            if (!config) {
-                tov::platform::print_stderr(config.error().text);
-                return config.error().exit_code;
-            }
-            return 0;
-        });
-        EXPECT_EQ(run.err, c.err) << c.name;
-        EXPECT_EQ(run.out, "") << c.name;
-        EXPECT_EQ(run.exit_code, c.exit_code) << c.name;
+        tov::test::CapturedOutput output;
+        auto config = load_and_resolve_config(std::nullopt, c.debug, output);
+        const int exit_code = config ? 0 : tov::config::write_failure(output, config.error());
+        EXPECT_EQ(output.err_text, c.err) << c.name;
+        EXPECT_EQ(output.out_text, "") << c.name;
+        EXPECT_EQ(exit_code, c.exit_code) << c.name;
         if (!c.file) {
             EXPECT_EQ(tov::test::read_file(user.config_file()), config_template()) << c.name;
         }
@@ -408,9 +409,10 @@ TEST(LoadAndResolveConfig, CommandLineValuesWinOverTheFile) {
     ConfigBuilder line;
     line.timeout = 2.5;
     line.id = "+9";
-    auto config = load_and_resolve_config(std::move(line), false);
-    ASSERT_TRUE(config.ok()) << config.error().text;
-    EXPECT_EQ(config->timeout, (Duration{2, 500'000'000}));
+    tov::test::CapturedOutput output;
+    auto config = load_and_resolve_config(std::move(line), false, output);
+    ASSERT_TRUE(config.ok()) << tov::test::shown(config.error());
+    EXPECT_EQ(config->timeout, (TimeLimit{2, 500'000'000}));
     EXPECT_EQ(config->id, Id::num(9));
 }
 

@@ -11,6 +11,7 @@
 #include "config/run_config.hpp"
 #include "harness/process.hpp"
 #include "platform/files.hpp"
+#include "run_failure.hpp"
 #include "support/secret.hpp"
 #include "user_home.hpp"
 
@@ -126,8 +127,8 @@ TEST(SecretBuffers, ResolvedConfigurationAndAuthorizationFile) {
     {
         tov::config::ConfigBuilder b = tov::config::make_default_config_builder();
         b.authorization.emplace(path);
-        auto config = tov::config::resolve_config(std::move(b), tov::config::Notices(false));
-        ASSERT_TRUE(config.ok()) << config.error().text;
+        auto config = tov::config::resolve_config(std::move(b), tov::test::no_notices());
+        ASSERT_TRUE(config.ok()) << tov::test::shown(config.error());
         ASSERT_TRUE(config->authorization.has_value());
         EXPECT_EQ(config->authorization->view(), "Basic dXNlcjpwYXNz");
     }
@@ -142,7 +143,7 @@ TEST(SecretBuffers, ConfigurationFileText) {
     ReleaseLog log;
     {
         auto loaded = tov::config::load_config_file();
-        ASSERT_TRUE(loaded.ok()) << loaded.error().text;
+        ASSERT_TRUE(loaded.ok()) << tov::test::shown(loaded.error());
         ASSERT_TRUE(loaded->authorization.has_value());
         EXPECT_EQ(loaded->authorization->view(), "u:p");
         EXPECT_GE(log.entries().size(), 1u) << "the file's text is released once parsed";

@@ -9,6 +9,7 @@
 #include "config/config_file.hpp"
 #include "harness/process.hpp"
 #include "platform/files.hpp"
+#include "run_failure.hpp"
 #include "user_home.hpp"
 
 namespace {
@@ -50,7 +51,7 @@ TEST(TomlConformance, EveryValidFileLoads) {
     for (const std::string& name : files) {
         tov::test::write_file(user.config_file(), tov::test::read_file(kSuite + "/" + name));
         auto loaded = tov::config::load_config_file();
-        EXPECT_TRUE(loaded.ok()) << name << "\n" << (loaded.ok() ? "" : loaded.error().text);
+        EXPECT_TRUE(loaded.ok()) << name << "\n" << (loaded.ok() ? "" : tov::test::shown(loaded.error()));
     }
 }
 
@@ -64,8 +65,8 @@ TEST(TomlConformance, EveryInvalidFileIsRefused) {
         tov::test::write_file(user.config_file(), content);
         auto loaded = tov::config::load_config_file();
         ASSERT_FALSE(loaded.ok()) << name;
-        const std::string& text = loaded.error().text;
-        EXPECT_EQ(loaded.error().exit_code, 1) << name;
+        const std::string text = tov::test::shown(loaded.error());
+        EXPECT_EQ(loaded.error().exit_code(), 1) << name;
         EXPECT_TRUE(text.starts_with(kInvalidHead)) << name << "\n" << text;
         EXPECT_TRUE(text.ends_with(kTip)) << name << "\n" << text;
         std::string_view error = std::string_view(text).substr(kInvalidHead.size());

@@ -5,18 +5,13 @@
 #include <utility>
 
 #include "cli/dispatch.hpp"
+#include "harness/captured_output.hpp"
 #include "harness/daemon.hpp"
 #include "harness/process.hpp"
 #include "replies/result_types.hpp"
 
 namespace tov::test {
 namespace {
-
-struct Capture final : cli::DispatchOutput {
-    std::string err_text, out_text;
-    void err(std::string_view t) override { err_text += t; }
-    void out(std::string_view t) override { out_text += t; }
-};
 
 config::Config make_config(std::string url) {
     config::Config c;
@@ -35,7 +30,7 @@ struct Run {
 };
 
 Run run(config::Config c, MethodCall call, bool debug = false, bool dry_run = false) {
-    Capture cap;
+    CapturedOutput cap;
     int code = cli::run_method_request(std::move(c), debug || dry_run, dry_run, std::move(call), cap);
     return {code, cap.err_text, cap.out_text};
 }
@@ -50,12 +45,12 @@ TEST(ConfigBlock, Forms) {
         std::string block;
     };
     const Case cases[] = {
-        {[](config::Config& c) { c.timeout = config::Duration{2, 500000000}; },
+        {[](config::Config& c) { c.timeout = transport::TimeLimit{2, 500000000}; },
          "\n" + kBar + "Config\n{\n  \"rarodozad\": \"http://127.0.0.1:18425\",\n  \"timeout\": {\n    \"secs\": 2,\n"
          "    \"nanos\": 500000000\n  },\n  \"id\": \"tovarine-cli\",\n  \"authorization\": null,\n  \"proxy\": null,\n"
          "  \"confirm_no_tls_auth\": true\n}\n\n"},
         {[](config::Config& c) {
-             c.timeout = config::Duration{3, 0};
+             c.timeout = transport::TimeLimit{3, 0};
              c.id = Id::num(42);
              c.confirm_no_tls_auth = false;
          },
@@ -75,6 +70,15 @@ TEST(ConfigBlock, Forms) {
          "\n" + kBar + "Config\n{\n  \"rarodozad\": \"http://127.0.0.1:18425\",\n  \"timeout\": null,\n"
          "  \"id\": \"tovarine-cli\",\n  \"authorization\": \"********\",\n"
          "  \"proxy\": \"socks5://user:********@127.0.0.1:1080\",\n  \"confirm_no_tls_auth\": true\n}\n\n"},
+        // Each text is masked as the client reads it: the daemon URL as a
+        // URL, the proxy in the proxy syntax.
+        {[](config::Config& c) {
+             c.rarodozad = "http:/u:SECRET@h";
+             c.proxy = config::Proxy{"user:pa/ss@127.0.0.1:3128", {}};
+         },
+         "\n" + kBar + "Config\n{\n  \"rarodozad\": \"http:/u:********@h\",\n  \"timeout\": null,\n"
+         "  \"id\": \"tovarine-cli\",\n  \"authorization\": null,\n"
+         "  \"proxy\": \"user:********@127.0.0.1:3128\",\n  \"confirm_no_tls_auth\": true\n}\n\n"},
         {[](config::Config& c) { c.proxy = config::Proxy{"http://proxy:3128", {}}; },
          "\n" + kBar + "Config\n{\n  \"rarodozad\": \"http://127.0.0.1:18425\",\n  \"timeout\": null,\n"
          "  \"id\": \"tovarine-cli\",\n  \"authorization\": null,\n  \"proxy\": \"http://proxy:3128\",\n"
@@ -148,7 +152,7 @@ TEST(Dispatch, DryRunSendsNothing) {
 // be reached: nothing is connected.
 TEST(Dispatch, DryRunBlocksByteForByte) {
     config::Config c = make_config("http://127.0.0.1:18425");
-    c.timeout = config::Duration{2, 0};
+    c.timeout = transport::TimeLimit{2, 0};
     c.proxy = config::Proxy{"socks5://127.0.0.1:1", {}};
     params::KeyArtist rec;
     rec.key = 123;
@@ -187,7 +191,7 @@ TEST(Dispatch, DryRunBlocksByteForByte) {
 // its own line; debug output without a dry run sends.
 TEST(Dispatch, FlagsActEachByItself) {
     StandInDaemon d;
-    Capture cap;
+    CapturedOutput cap;
     EXPECT_EQ(cli::run_method_request(make_config(d.url()), false, true, no_params(Method::state_audio), cap), 0);
     EXPECT_EQ(cap.err_text, "=================================================> Aborting due to dry run\n");
     EXPECT_EQ(cap.out_text, "");
@@ -283,7 +287,7 @@ TEST(Dispatch, InvalidUtf8PathEndsTheRunBeforeAnything) {
 TEST(Dispatch, TimeLimitEndsAWaitForTheReply) {
     StandInDaemon d({{Step::read_request(), Step::hang()}});
     config::Config c = make_config(d.url());
-    c.timeout = config::Duration{0, 200'000'000};
+    c.timeout = transport::TimeLimit{0, 200'000'000};
     const auto start = std::chrono::steady_clock::now();
     auto r = run(std::move(c), no_params(Method::state_audio));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
@@ -297,7 +301,7 @@ TEST(Dispatch, TimeLimitEndsAWaitForTheReply) {
 TEST(Dispatch, HttpProxyGetsTheRequest) {
     StandInDaemon proxy({reply_with(ok_reply(kReply))});
     config::Config c = make_config("http://daemon.invalid:18425");
-    config::ParsedProxy parsed;
+    transport::ParsedProxy parsed;
     parsed.server = "127.0.0.1";
     parsed.port = proxy.port();
     c.proxy = config::Proxy{"http://127.0.0.1:" + std::to_string(proxy.port()), parsed};
@@ -486,14 +490,14 @@ TEST(DispatchProgram, PasswordInTheUrlIsNeverShown) {
     auto r = run_program({"--debug", "--rarodozad", "http://user:s3cret@127.0.0.1:" + port, "state_audio"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err.find("s3cret"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("\"rarodozad\": \"http://user:****@127.0.0.1:" + port + "\""), std::string::npos) << r.err;
-    EXPECT_TRUE(r.err.ends_with("tovarine-cli error: http://user:****@127.0.0.1:" + port +
+    EXPECT_NE(r.err.find("\"rarodozad\": \"http://user:********@127.0.0.1:" + port + "\""), std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.ends_with("tovarine-cli error: http://user:********@127.0.0.1:" + port +
                                 "/: status code 500\n"))
         << r.err;
 
     const std::string closed = std::to_string(closed_port());
     auto refused = run_program({"--rarodozad", "http://user:s3cret@127.0.0.1:" + closed, "state_audio"});
-    EXPECT_EQ(refused.err, "tovarine-cli error: http://user:****@127.0.0.1:" + closed +
+    EXPECT_EQ(refused.err, "tovarine-cli error: http://user:********@127.0.0.1:" + closed +
                                "/: Connection Failed: Connect error: Connection refused (os error 111)\n");
 }
 

@@ -209,7 +209,7 @@ TEST(RequestWire, HttpProxyGetsTheAbsoluteTarget) {
     for (const auto& c : cases) {
         StandInDaemon proxy({reply_with(raw_reply("HTTP/1.1 200 OK", {}, "{}"))});
         auto agent = make_agent();
-        agent->proxy = transport::ProxySettings{transport::ProxyProtocol::Http, "127.0.0.1", proxy.port(), "u", "p"};
+        agent->proxy = transport::ParsedProxy{transport::ProxyProtocol::HTTP, "127.0.0.1", proxy.port(), "u", "p"};
         auto r = post(std::string(c.url), "{}", agent);
         ASSERT_TRUE(r) << r.error().display();
         const std::string head = proxy.requests().at(0).head;

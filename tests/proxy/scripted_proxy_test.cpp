@@ -37,7 +37,7 @@ std::shared_ptr<transport::HttpAgent> via(ProxyProtocol protocol, const Scripted
                                     std::optional<std::string> user = std::nullopt,
                                     std::optional<std::string> password = std::nullopt) {
     auto agent = make_agent();
-    agent->proxy = transport::ProxySettings{protocol, "127.0.0.1", proxy.port(), std::move(user), std::move(password)};
+    agent->proxy = transport::ParsedProxy{protocol, "127.0.0.1", proxy.port(), std::move(user), std::move(password)};
     return agent;
 }
 
@@ -59,7 +59,7 @@ const std::string kGranted4 = bytes({0, 90, 0, 0, 0, 0, 0, 0});
 
 TEST(Socks4, AddressRequestThenTheExchange) {
     ScriptedPeer proxy({{PeerStep::read(9), PeerStep::send(kGranted4), PeerStep::read_request(), PeerStep::send(kReply)}});
-    EXPECT_EQ(outcome(kHttpTarget, via(ProxyProtocol::Socks4, proxy)), kNullBody);
+    EXPECT_EQ(outcome(kHttpTarget, via(ProxyProtocol::SOCKS4, proxy)), kNullBody);
     const std::string sent = proxy.received().at(0);
     EXPECT_EQ(sent.substr(0, 9), bytes({4, 1, kPortHi, kPortLo, 127, 0, 0, 1, 0}));
     // Behind the handshake, the request as to the daemon itself.
@@ -69,21 +69,21 @@ TEST(Socks4, AddressRequestThenTheExchange) {
 TEST(Socks4, NameIsResolvedToItsFirstIpv4Address) {
     // "localhost" may resolve to ::1 first; SOCKS4 gets 127.0.0.1 all the same.
     ScriptedPeer proxy({{PeerStep::read(9), PeerStep::send(kGranted4), PeerStep::read_request(), PeerStep::send(kReply)}});
-    EXPECT_EQ(outcome(kNameTarget, via(ProxyProtocol::Socks4, proxy)), kNullBody);
+    EXPECT_EQ(outcome(kNameTarget, via(ProxyProtocol::SOCKS4, proxy)), kNullBody);
     EXPECT_EQ(proxy.received().at(0).substr(0, 9), bytes({4, 1, kPortHi, kPortLo, 127, 0, 0, 1, 0}));
 }
 
 TEST(Socks4a, NameForm) {
     ScriptedPeer proxy(
         {{PeerStep::read(19), PeerStep::send(kGranted4), PeerStep::read_request(), PeerStep::send(kReply)}});
-    EXPECT_EQ(outcome(kNameTarget, via(ProxyProtocol::Socks4a, proxy)), kNullBody);
+    EXPECT_EQ(outcome(kNameTarget, via(ProxyProtocol::SOCKS4A, proxy)), kNullBody);
     EXPECT_EQ(proxy.received().at(0).substr(0, 19),
               bytes({4, 1, kPortHi, kPortLo, 0, 0, 0, 1, 0}) + "localhost" + std::string(1, '\0'));
 }
 
 TEST(Socks4a, AddressStaysAnAddress) {
     ScriptedPeer proxy({{PeerStep::read(9), PeerStep::send(kGranted4), PeerStep::read_request(), PeerStep::send(kReply)}});
-    EXPECT_EQ(outcome(kHttpTarget, via(ProxyProtocol::Socks4a, proxy)), kNullBody);
+    EXPECT_EQ(outcome(kHttpTarget, via(ProxyProtocol::SOCKS4A, proxy)), kNullBody);
     EXPECT_EQ(proxy.received().at(0).substr(0, 9), bytes({4, 1, kPortHi, kPortLo, 127, 0, 0, 1, 0}));
 }
 
@@ -105,7 +105,7 @@ TEST(Socks4, ReplyRows) {
         {bytes({0, 90, 0}), "failed to fill whole buffer"},
         {"", "failed to fill whole buffer"},
     };
-    for (auto protocol : {ProxyProtocol::Socks4, ProxyProtocol::Socks4a})
+    for (auto protocol : {ProxyProtocol::SOCKS4, ProxyProtocol::SOCKS4A})
         for (const auto& c : cases) {
             ScriptedPeer proxy({{PeerStep::read(9), PeerStep::send(c.reply), PeerStep::close()}});
             EXPECT_EQ(outcome(kHttpTarget, via(protocol, proxy)), connect_error(kHttpTarget, c.text))
@@ -115,14 +115,14 @@ TEST(Socks4, ReplyRows) {
 
 TEST(Socks4, NoIpv6) {
     ScriptedPeer proxy({{PeerStep::hang()}});
-    EXPECT_EQ(outcome("http://[::1]:18425", via(ProxyProtocol::Socks4, proxy)),
+    EXPECT_EQ(outcome("http://[::1]:18425", via(ProxyProtocol::SOCKS4, proxy)),
               connect_error("http://[::1]:18425", "SOCKS4 does not support IPv6"));
 }
 
 TEST(Socks4, UnknownName) {
     ScriptedPeer proxy({{PeerStep::hang()}});
     const std::string url = "http://no-such-host.invalid:18425";
-    const std::string text = outcome(url, via(ProxyProtocol::Socks4, proxy));
+    const std::string text = outcome(url, via(ProxyProtocol::SOCKS4, proxy));
     EXPECT_EQ(text.rfind(connect_error(url, "DNS failure: "), 0), 0u) << text;
     EXPECT_TRUE(text.ends_with(")."));
 }
@@ -137,7 +137,7 @@ const std::string kConnect5Ipv4 = bytes({5, 1, 0, 1, 127, 0, 0, 1, kPortHi, kPor
 TEST(Socks5, WithoutCredentials) {
     ScriptedPeer proxy({{PeerStep::read(3), PeerStep::send(kNoAuthChosen), PeerStep::read(10), PeerStep::send(kSucceeded5),
                          PeerStep::read_request(), PeerStep::send(kReply)}});
-    EXPECT_EQ(outcome(kHttpTarget, via(ProxyProtocol::Socks5, proxy)), kNullBody);
+    EXPECT_EQ(outcome(kHttpTarget, via(ProxyProtocol::SOCKS5, proxy)), kNullBody);
     EXPECT_EQ(proxy.received().at(0).substr(0, 13), bytes({5, 1, 0}) + kConnect5Ipv4);
 }
 
@@ -147,7 +147,7 @@ TEST(Socks5, NameFormAndPassword) {
                          PeerStep::send(bytes({1, 0})), PeerStep::read(16),
                          PeerStep::send(bytes({5, 0, 0, 3, 4, 'h', 'o', 's', 't', 0, 80})), PeerStep::read_request(),
                          PeerStep::send(kReply)}});
-    EXPECT_EQ(outcome(kNameTarget, via(ProxyProtocol::Socks5, proxy, "alice", "s3cret")), kNullBody);
+    EXPECT_EQ(outcome(kNameTarget, via(ProxyProtocol::SOCKS5, proxy, "alice", "s3cret")), kNullBody);
     EXPECT_EQ(proxy.received().at(0).substr(0, 34),
               bytes({5, 2, 0, 2}) + bytes({1, 5}) + "alice" + bytes({6}) + "s3cret" + name_request);
 }
@@ -155,13 +155,13 @@ TEST(Socks5, NameFormAndPassword) {
 TEST(Socks5, ProxyMayChooseNoAuthenticationWhenCredentialsAreOffered) {
     ScriptedPeer proxy({{PeerStep::read(4), PeerStep::send(kNoAuthChosen), PeerStep::read(10), PeerStep::send(kSucceeded5),
                          PeerStep::read_request(), PeerStep::send(kReply)}});
-    EXPECT_EQ(outcome(kHttpTarget, via(ProxyProtocol::Socks5, proxy, "alice", "s3cret")), kNullBody);
+    EXPECT_EQ(outcome(kHttpTarget, via(ProxyProtocol::SOCKS5, proxy, "alice", "s3cret")), kNullBody);
 }
 
 TEST(Socks5, OnlyAUserOffersNoAuthentication) {
     ScriptedPeer proxy({{PeerStep::read(3), PeerStep::send(kNoAuthChosen), PeerStep::read(10), PeerStep::send(kSucceeded5),
                          PeerStep::read_request(), PeerStep::send(kReply)}});
-    EXPECT_EQ(outcome(kHttpTarget, via(ProxyProtocol::Socks5, proxy, "alice")), kNullBody);
+    EXPECT_EQ(outcome(kHttpTarget, via(ProxyProtocol::SOCKS5, proxy, "alice")), kNullBody);
     EXPECT_EQ(proxy.received().at(0).substr(0, 3), bytes({5, 1, 0}));
 }
 
@@ -172,19 +172,19 @@ TEST(Socks5, DomainNameTooLong) {
     ASSERT_EQ(host.size(), 256u);
     ScriptedPeer proxy({{PeerStep::hang()}});
     const std::string url = "http://" + host + ":18425";
-    EXPECT_EQ(outcome(url, via(ProxyProtocol::Socks5, proxy)), connect_error(url, "domain name too long"));
+    EXPECT_EQ(outcome(url, via(ProxyProtocol::SOCKS5, proxy)), connect_error(url, "domain name too long"));
     // One byte shorter still fits the length byte.
     const std::string fits = host.substr(1);
     ScriptedPeer proxy2({{PeerStep::read(3), PeerStep::send(kNoAuthChosen), PeerStep::read(5 + 255 + 2),
                           PeerStep::send(bytes({5, 5, 0, 1, 0, 0, 0, 0, 0, 0})), PeerStep::close()}});
     const std::string url2 = "http://" + fits + ":18425";
-    EXPECT_EQ(outcome(url2, via(ProxyProtocol::Socks5, proxy2)), connect_error(url2, "connection refused"));
+    EXPECT_EQ(outcome(url2, via(ProxyProtocol::SOCKS5, proxy2)), connect_error(url2, "connection refused"));
 }
 
 TEST(Socks5, Ipv6Target) {
     ScriptedPeer proxy({{PeerStep::read(3), PeerStep::send(kNoAuthChosen), PeerStep::read(22), PeerStep::send(kSucceeded5),
                          PeerStep::read_request(), PeerStep::send(kReply)}});
-    EXPECT_EQ(outcome("http://[::1]:18425", via(ProxyProtocol::Socks5, proxy)), kNullBody);
+    EXPECT_EQ(outcome("http://[::1]:18425", via(ProxyProtocol::SOCKS5, proxy)), kNullBody);
     EXPECT_EQ(proxy.received().at(0).substr(3, 22),
               bytes({5, 1, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, kPortHi, kPortLo}));
 }
@@ -199,7 +199,7 @@ TEST(Socks5, GreetingRows) {
     };
     for (const auto& c : cases) {
         ScriptedPeer proxy({{PeerStep::read(3), PeerStep::send(c.reply), PeerStep::close()}});
-        EXPECT_EQ(outcome(kHttpTarget, via(ProxyProtocol::Socks5, proxy)), connect_error(kHttpTarget, c.text)) << c.text;
+        EXPECT_EQ(outcome(kHttpTarget, via(ProxyProtocol::SOCKS5, proxy)), connect_error(kHttpTarget, c.text)) << c.text;
     }
 }
 
@@ -212,7 +212,7 @@ TEST(Socks5, PasswordRows) {
     for (const auto& c : cases) {
         ScriptedPeer proxy(
             {{PeerStep::read(4), PeerStep::send(bytes({5, 2})), PeerStep::read(5), PeerStep::send(c.reply), PeerStep::close()}});
-        EXPECT_EQ(outcome(kHttpTarget, via(ProxyProtocol::Socks5, proxy, "a", "b")), connect_error(kHttpTarget, c.text))
+        EXPECT_EQ(outcome(kHttpTarget, via(ProxyProtocol::SOCKS5, proxy, "a", "b")), connect_error(kHttpTarget, c.text))
             << c.text;
     }
 }
@@ -229,7 +229,7 @@ TEST(Socks5, CredentialChecks) {
     };
     for (const auto& c : cases) {
         ScriptedPeer proxy({{PeerStep::hang()}});
-        EXPECT_EQ(outcome(kHttpTarget, via(ProxyProtocol::Socks5, proxy, c.user, c.password)),
+        EXPECT_EQ(outcome(kHttpTarget, via(ProxyProtocol::SOCKS5, proxy, c.user, c.password)),
                   connect_error(kHttpTarget, c.text));
     }
 }
@@ -254,12 +254,12 @@ TEST(Socks5, ConnectReplyRows) {
     for (const auto& c : cases) {
         ScriptedPeer proxy({{PeerStep::read(3), PeerStep::send(kNoAuthChosen), PeerStep::read(10), PeerStep::send(c.reply),
                              PeerStep::close()}});
-        EXPECT_EQ(outcome(kHttpTarget, via(ProxyProtocol::Socks5, proxy)), connect_error(kHttpTarget, c.text)) << c.text;
+        EXPECT_EQ(outcome(kHttpTarget, via(ProxyProtocol::SOCKS5, proxy)), connect_error(kHttpTarget, c.text)) << c.text;
     }
 }
 
 TEST(Socks, ProxyThatNeverAnswers) {
-    for (auto protocol : {ProxyProtocol::Socks4, ProxyProtocol::Socks4a, ProxyProtocol::Socks5}) {
+    for (auto protocol : {ProxyProtocol::SOCKS4, ProxyProtocol::SOCKS4A, ProxyProtocol::SOCKS5}) {
         ScriptedPeer proxy({{PeerStep::hang()}});
         auto agent = via(protocol, proxy);
         agent->connect_limit = 300ms;
@@ -280,18 +280,18 @@ TEST(Socks, ProxyThatNeverAnswers) {
 
 TEST(Socks, NothingListensAtTheProxy) {
     auto agent = make_agent();
-    agent->proxy = transport::ProxySettings{ProxyProtocol::Socks5, "127.0.0.1", closed_port(), {}, {}};
+    agent->proxy = transport::ParsedProxy{ProxyProtocol::SOCKS5, "127.0.0.1", closed_port(), {}, {}};
     EXPECT_EQ(outcome(kHttpTarget, agent), connect_error(kHttpTarget, "Connection refused (os error 111)"));
 }
 
 // A configured proxy port above 65535 names no port: the resolution fails
 // rather than the number wrapping round to the stand-in's own port.
 TEST(ProxyPort, AboveTheRangeIsNoPort) {
-    for (ProxyProtocol protocol : {ProxyProtocol::Http, ProxyProtocol::Socks5}) {
+    for (ProxyProtocol protocol : {ProxyProtocol::HTTP, ProxyProtocol::SOCKS5}) {
         ScriptedPeer proxy({{PeerStep::read_request(), PeerStep::send(kReply)}});
         auto agent = make_agent();
         const std::uint32_t port = 65536u + proxy.port();
-        agent->proxy = transport::ProxySettings{protocol, "127.0.0.1", port, {}, {}};
+        agent->proxy = transport::ParsedProxy{protocol, "127.0.0.1", port, {}, {}};
         EXPECT_EQ(outcome(kHttpTarget, agent), "error: " + kHttpTarget + "/: Dns Failed: resolve dns name '127.0.0.1:" +
                                                    std::to_string(port) + "': invalid port value");
     }
@@ -311,7 +311,7 @@ TEST(Tunnel, RequestBytes) {
     };
     for (const auto& c : cases) {
         ScriptedPeer proxy({{PeerStep::read_until("\r\n\r\n"), PeerStep::send("HTTP/1.1 403 Forbidden\r\n\r\n")}});
-        outcome(kHttpsTarget, via(ProxyProtocol::Http, proxy, c.user, c.password));
+        outcome(kHttpsTarget, via(ProxyProtocol::HTTP, proxy, c.user, c.password));
         EXPECT_EQ(proxy.received().at(0),
                   "CONNECT localhost:18425 HTTP/1.1\r\nHost: localhost:18425\r\nUser-Agent: tovarine-cli/v1.0.0\r\n"
                   "Proxy-Connection: Keep-Alive\r\n" +
@@ -321,7 +321,7 @@ TEST(Tunnel, RequestBytes) {
 
 TEST(Tunnel, DefaultPortIsWritten) {
     ScriptedPeer proxy({{PeerStep::read_until("\r\n\r\n"), PeerStep::close()}});
-    outcome("https://localhost", via(ProxyProtocol::Http, proxy));
+    outcome("https://localhost", via(ProxyProtocol::HTTP, proxy));
     const std::string expected = "CONNECT localhost:443 HTTP/1.1\r\nHost: localhost:443\r\n";
     EXPECT_EQ(proxy.received().at(0).substr(0, expected.size()), expected);
 }
@@ -345,7 +345,7 @@ TEST(Tunnel, ReplyRows) {
     };
     for (const auto& c : cases) {
         ScriptedPeer proxy({{PeerStep::read_until("\r\n\r\n"), PeerStep::send(c.reply), PeerStep::close()}});
-        EXPECT_EQ(outcome(kHttpsTarget, via(ProxyProtocol::Http, proxy)), c.text) << c.reply;
+        EXPECT_EQ(outcome(kHttpsTarget, via(ProxyProtocol::HTTP, proxy)), c.text) << c.reply;
     }
 }
 
@@ -357,7 +357,7 @@ std::string tunnel_then_tls(PeerScript reply, std::string* after_head = nullptr)
     script.push_back(PeerStep::read(5));
     script.push_back(PeerStep::close());
     ScriptedPeer proxy({std::move(script)});
-    std::string text = outcome(kHttpsTarget, via(ProxyProtocol::Http, proxy));
+    std::string text = outcome(kHttpsTarget, via(ProxyProtocol::HTTP, proxy));
     if (after_head) {
         const std::string got = proxy.received().at(0);
         *after_head = got.substr(got.find("\r\n\r\n") + 4);
@@ -393,14 +393,14 @@ TEST(Tunnel, ReplyWithBareLineFeeds) {
 
 TEST(Tunnel, TimeLimitWhileWaitingForTheReply) {
     ScriptedPeer proxy({{PeerStep::read_until("\r\n\r\n"), PeerStep::hang()}});
-    auto agent = via(ProxyProtocol::Http, proxy);
+    auto agent = via(ProxyProtocol::HTTP, proxy);
     agent->timeout = transport::TimeLimit{0, 200'000'000};
     EXPECT_EQ(outcome(kHttpsTarget, agent), "error: https://localhost:18425/: Network Error: Connection timed out (os error 110)");
 }
 
 TEST(Tunnel, ServerNameThatIsNoDnsName) {
     ScriptedPeer proxy({{PeerStep::read_until("\r\n\r\n"), PeerStep::send("HTTP/1.1 200 OK\r\n\r\n"), PeerStep::hang()}});
-    EXPECT_EQ(outcome("https://a..b:18425", via(ProxyProtocol::Http, proxy)),
+    EXPECT_EQ(outcome("https://a..b:18425", via(ProxyProtocol::HTTP, proxy)),
               "error: https://a..b:18425/: Dns Failed: parsing 'a..b': invalid dns name");
 }
 
@@ -408,7 +408,7 @@ TEST(Tunnel, ServerNameThatIsNoDnsName) {
 // without the proxy's credentials.
 TEST(ForwardProxy, AbsoluteTargetWithoutCredentials) {
     ScriptedPeer proxy({{PeerStep::read_request(), PeerStep::send(kReply)}});
-    EXPECT_EQ(outcome(kHttpTarget, via(ProxyProtocol::Http, proxy, "alice", "s3cret")), kNullBody);
+    EXPECT_EQ(outcome(kHttpTarget, via(ProxyProtocol::HTTP, proxy, "alice", "s3cret")), kNullBody);
     const std::string got = proxy.received().at(0);
     EXPECT_EQ(got.substr(0, got.find("\r\n")), "POST http://127.0.0.1:18425/ HTTP/1.1");
     EXPECT_EQ(got.find("roxy-Authorization"), std::string::npos);
