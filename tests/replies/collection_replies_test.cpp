@@ -12,23 +12,18 @@
 #include "harness/daemon.hpp"
 #include "harness/process.hpp"
 #include "replies/result_types.hpp"
+#include "reply_cases.hpp"
 
 namespace {
 
 using tov::Method;
+using replies_test::outcome;
 
 // Each result stands in {"jsonrpc":"2.0","result":RESULT,"id":0}, so a
 // column counts the 26 bytes before the result.
-constexpr std::string_view kHead = R"({"jsonrpc":"2.0","result":)";
-constexpr std::string_view kTail = R"(,"id":0})";
 constexpr std::size_t kHeadColumns = 26;
 
-std::string reply(std::string_view result) { return std::string(kHead) + std::string(result) + std::string(kTail); }
-
-std::string outcome(Method m, std::string_view body) {
-    auto r = tov::replies::read_reply(m, body);
-    return r.ok() ? std::string("ok") : r.error().display();
-}
+std::string reply(std::string_view result) { return replies_test::result_body(result); }
 
 std::string at(std::string_view message, std::size_t column) {
     return std::string(message) + " at line 1 column " + std::to_string(column);

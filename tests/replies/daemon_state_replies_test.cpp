@@ -8,15 +8,12 @@
 #include <string_view>
 
 #include "replies/result_types.hpp"
+#include "reply_cases.hpp"
 
 namespace {
 
 using tov::Method;
-
-std::string outcome(Method m, std::string_view body) {
-    auto r = tov::replies::read_reply(m, body);
-    return r.ok() ? std::string("ok") : r.error().display();
-}
+using replies_test::outcome;
 
 // A result given alone stands in {"jsonrpc":"2.0","result":RESULT}: its
 // columns count the 26 bytes before it.

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "search_playlist_cases.hpp"
+#include "reply_cases.hpp"
 
 namespace {
 

@@ -8,10 +8,12 @@
 #include <string_view>
 
 #include "replies/result_types.hpp"
+#include "reply_cases.hpp"
 
 namespace {
 
 using tov::Method;
+using replies_test::outcome;
 
 // Valid shared objects, one of each, in object form.
 #define SONG                                                                                                    \
@@ -27,11 +29,6 @@ using tov::Method;
 
 // A whole reply around a result; the result starts at column 27.
 #define REPLY(result) R"({"jsonrpc":"2.0","result":)" result R"(,"id":0})"
-
-std::string outcome(Method m, std::string_view body) {
-    auto r = tov::replies::read_reply(m, body);
-    return r.ok() ? std::string("ok") : r.error().display();
-}
 
 struct Case {
     Method method;
@@ -102,9 +99,7 @@ std::string_view valid_object(std::string_view object) {
     return ENTRY;
 }
 
-std::string reply(std::string_view result) {
-    return R"({"jsonrpc":"2.0","result":)" + std::string(result) + R"(,"id":0})";
-}
+std::string reply(std::string_view result) { return replies_test::result_body(result); }
 
 TEST(LookupReplies, EveryMethodReadsItsOwnType) {
     ASSERT_EQ(std::size(kLookups), 32u);

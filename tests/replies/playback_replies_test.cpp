@@ -2,7 +2,7 @@
 // length of stop and clear, the two repeat modes, the two volumes.
 #include <gtest/gtest.h>
 
-#include "search_playlist_cases.hpp"
+#include "reply_cases.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // listings (one playlist, the names, every playlist by name).
 #include <gtest/gtest.h>
 
-#include "search_playlist_cases.hpp"
+#include "reply_cases.hpp"
 
 namespace {
 

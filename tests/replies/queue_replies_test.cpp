@@ -2,7 +2,7 @@
 // random, and the outcome of setting the index or removing a range.
 #include <gtest/gtest.h>
 
-#include "search_playlist_cases.hpp"
+#include "reply_cases.hpp"
 
 namespace {
 

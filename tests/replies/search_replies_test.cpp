@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "search_playlist_cases.hpp"
+#include "reply_cases.hpp"
 
 namespace {
 

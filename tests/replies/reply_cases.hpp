@@ -1,6 +1,5 @@
-// Shared by the reply tests of the search, playback, queue and playlist
-// methods: each case runs the method's own validator and compares the whole
-// outcome, "ok" or the error text as the user sees it.
+// Shared by the reply tests: each case runs the method's own validator and
+// compares the whole outcome, "ok" or the error text as the user sees it.
 #pragma once
 
 #include <gtest/gtest.h>
