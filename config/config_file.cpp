@@ -123,17 +123,32 @@ std::size_t chars_forward(std::string_view text, std::size_t from, std::size_t c
     return from;
 }
 
-// The hidden ranges that reach into the shown text of the line, relative to
-// it.
-std::vector<HiddenRange> hidden_on_line(const std::vector<HiddenRange>& hidden, const Line& line) {
-    std::vector<HiddenRange> out;
+// What the display hides on the shown line, relative to it, in order and
+// without overlaps: the ranges of the document's outline, and those of the
+// line read as if it stood alone. A fault such as an unterminated string
+// makes the reader take for text what the display then shows as a line of
+// its own, and a credential on it is hidden all the same.
+std::vector<HiddenRange> hidden_on_line(std::string_view document, const TomlOutline& outline, const Line& line) {
+    std::vector<HiddenRange> ranges;
     const std::size_t begin = line.offset;
     const std::size_t end = line.offset + line.text.size();
-    for (const HiddenRange& r : hidden) {
+    for (const HiddenRange& r : hidden_ranges(document, outline)) {
         if (r.begin == r.end) {
-            if (r.begin >= begin && r.begin <= end) out.push_back({r.begin - begin, r.begin - begin});
+            if (r.begin >= begin && r.begin <= end) ranges.push_back({r.begin - begin, r.begin - begin});
         } else if (r.begin < end && r.end > begin) {
-            out.push_back({std::max(r.begin, begin) - begin, std::min(r.end, end) - begin});
+            ranges.push_back({std::max(r.begin, begin) - begin, std::min(r.end, end) - begin});
+        }
+    }
+    for (const HiddenRange& r : hidden_ranges(line.text, outline_toml(line.text))) ranges.push_back(r);
+    std::sort(ranges.begin(), ranges.end(), [](const HiddenRange& a, const HiddenRange& b) {
+        return a.begin != b.begin ? a.begin < b.begin : a.end > b.end;
+    });
+    std::vector<HiddenRange> out;
+    for (const HiddenRange& r : ranges) {
+        if (!out.empty() && (r.begin < out.back().end || (r.begin == out.back().begin && r.end == r.begin))) {
+            out.back().end = std::max(out.back().end, r.end);
+        } else {
+            out.push_back(r);
         }
     }
     return out;
@@ -193,14 +208,13 @@ std::string shown_reason(std::string_view reason, bool at_hidden_place) {
 // Characters that would act on the terminal (NUL, a lone carriage return,
 // ESC...) show escaped; tabs stay. A line longer than kWholeLineBytes is
 // shown as a window around the error, its cut ends marked "...".
-std::string format_toml_error(std::string_view document, const std::vector<HiddenRange>& hidden,
-                              std::size_t line_number, std::size_t column, std::size_t span_bytes,
-                              std::string_view reason) {
+std::string format_toml_error(std::string_view document, const TomlOutline& outline, std::size_t line_number,
+                              std::size_t column, std::size_t span_bytes, std::string_view reason) {
     if (line_number == 0) line_number = 1;
     if (column == 0) column = 1;
     const Line line = nth_line(document, line_number);
     const std::string_view text = line.text;
-    const std::vector<HiddenRange> masks = hidden_on_line(hidden, line);
+    const std::vector<HiddenRange> masks = hidden_on_line(document, outline, line);
     constexpr std::size_t kMaskWidth = transport::kCredentialMask.size();
 
     std::size_t caret_begin = byte_offset_of_column(text, column);
@@ -427,7 +441,7 @@ Result<ConfigBuilder> parse_config_text(std::string_view text) {
 
     const TomlOutline outline = outline_toml(document);
     const auto display = [&](std::size_t line, std::size_t column, std::size_t span, std::string_view reason) {
-        return format_toml_error(document, hidden_ranges(document, outline), line, column, span, reason);
+        return format_toml_error(document, outline, line, column, span, reason);
     };
 
     if (outline.too_deep) {

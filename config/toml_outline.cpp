@@ -199,7 +199,7 @@ public:
 
     TomlOutline run() {
         std::size_t table_level = 0;
-        while (i_ < s_.size() && !stopped()) {
+        while (i_ < s_.size()) {
             const char c = s_[i_];
             if (is_blank(c) || is_line_break(c)) {
                 ++i_;
@@ -225,14 +225,32 @@ private:
         std::optional<SecretValue> secret;  // named by the last part
     };
 
-    bool stopped() const { return out_.too_deep.has_value(); }
-
-    // Stops the look when `level` is past the limit; `at` is where that
-    // level begins.
+    // Whether `level` is past the limit; the first place where one is, `at`,
+    // is kept.
     bool too_deep(std::size_t level, std::size_t at) {
         if (level <= kMaxTomlNesting) return false;
-        out_.too_deep = at;
+        if (!out_.too_deep) out_.too_deep = at;
         return true;
+    }
+
+    // An array or inline table past the limit is gone over without
+    // descending into it, so that the look itself stays within the limit.
+    void skip_nested() {
+        std::size_t open = 0;
+        while (i_ < s_.size()) {
+            if (read_string(s_, i_)) continue;
+            const char c = s_[i_];
+            if (c == '#') {
+                skip_to_line_end();
+                continue;
+            }
+            ++i_;
+            if (c == '[' || c == '{') {
+                ++open;
+            } else if ((c == ']' || c == '}') && --open == 0) {
+                return;
+            }
+        }
     }
 
     void skip_blanks() {
@@ -248,7 +266,7 @@ private:
     // pairs on the rest of it are looked for, so that a credential in one is
     // hidden too.
     void rest_of_line(std::size_t table_level) {
-        while (i_ < s_.size() && !stopped()) {
+        while (i_ < s_.size()) {
             skip_blanks();
             if (i_ >= s_.size() || is_line_break(s_[i_])) return;
             if (s_[i_] == '#') {
@@ -268,8 +286,7 @@ private:
         const bool array = i_ < s_.size() && s_[i_] == '[';
         if (array) ++i_;
         const Key k = key(0);
-        if (stopped()) return 0;
-        if (array && too_deep(k.parts + 1, begin)) return 0;
+        if (array) too_deep(k.parts + 1, begin);
         return k.parts + (array ? 1 : 0);
     }
 
@@ -291,7 +308,7 @@ private:
                 name = s_.substr(begin, i_ - begin);
             }
             ++k.parts;
-            if (too_deep(base + k.parts, begin)) return k;
+            too_deep(base + k.parts, begin);
             k.secret = secret_named(name);
             skip_blanks();
             if (i_ >= s_.size() || s_[i_] != '.') return k;
@@ -301,7 +318,7 @@ private:
 
     void key_value(std::size_t base) {
         const Key k = key(base);
-        if (stopped() || k.parts == 0) return;
+        if (k.parts == 0) return;
         skip_blanks();
         if (i_ >= s_.size() || s_[i_] != '=') {
             // Not a pair the reader can take, but what follows the name may
@@ -352,9 +369,9 @@ private:
     }
 
     void array(std::size_t level) {
-        if (too_deep(level, i_)) return;
+        if (too_deep(level, i_)) return skip_nested();
         ++i_;
-        while (i_ < s_.size() && !stopped()) {
+        while (i_ < s_.size()) {
             const char c = s_[i_];
             if (is_blank(c) || is_line_break(c) || c == ',') {
                 ++i_;
@@ -375,9 +392,9 @@ private:
 
     // Inline tables stand on one line.
     void inline_table(std::size_t level) {
-        if (too_deep(level, i_)) return;
+        if (too_deep(level, i_)) return skip_nested();
         ++i_;
-        while (i_ < s_.size() && !stopped()) {
+        while (i_ < s_.size()) {
             skip_blanks();
             if (i_ >= s_.size() || is_line_break(s_[i_])) return;
             if (s_[i_] == '}') {

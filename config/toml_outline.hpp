@@ -9,7 +9,7 @@
 // string with their escapes, arrays, inline tables, dotted keys and table
 // headers) without checking the grammar: on text that the reader accepts it
 // sees the keys and values the reader sees, and on any text it ends after
-// one pass, without recursing deeper than the limit.
+// one pass, without descending deeper than the limit.
 #pragma once
 
 #include <cstddef>
@@ -36,8 +36,8 @@ struct SecretSpan {
 };
 
 struct TomlOutline {
-    // The first key part, "[" or "{" that goes deeper than kMaxTomlNesting;
-    // the look stops there.
+    // The first key part, "[" or "{" that goes deeper than kMaxTomlNesting.
+    // The look goes on past it, over what lies deeper without descending.
     std::optional<std::size_t> too_deep;
     // The values of the keys whose last part is authorization, rarodozad or
     // proxy, in whichever table, in document order. A key of those names that
@@ -45,12 +45,12 @@ struct TomlOutline {
     std::vector<SecretSpan> secrets;
 };
 
-// The document is the text after any byte-order mark.
+// The document is the text after any byte-order mark (or one line of it,
+// read as if it stood alone).
 TomlOutline outline_toml(std::string_view document);
 
 // The bytes [begin, end) of the document that an error display shows as the
-// credential mask; empty where a password is empty. In document order,
-// without overlaps.
+// credential mask; empty where a password is empty.
 struct HiddenRange {
     std::size_t begin = 0;
     std::size_t end = 0;
@@ -59,7 +59,7 @@ struct HiddenRange {
 // Every authorization value, from its first byte to the end of the line on
 // which it ends (so that what the reader could not take for the value is
 // hidden too); in a daemon URL or proxy string, the password the HTTP client
-// would read from it.
+// would read from it. In document order, without overlaps.
 std::vector<HiddenRange> hidden_ranges(std::string_view document, const TomlOutline& outline);
 
 }  // namespace tov::config

@@ -302,6 +302,14 @@ constexpr ErrorCase kMaskedCases[] = {
      "1 | [a] authorization = ********\n"
      "  |     ^\n"
      "Error while parsing table header: expected a comment or whitespace, saw 'a'\n"},
+    // A string left open takes the rest of the file for its text, and the
+    // reader's fault at the end shows the last line.
+    {"id = '''\nauthorization = \"u:p\"\n",
+     "TOML parse error at line 2, column 17\n"
+     "  |\n"
+     "2 | authorization = ********\n"
+     "  |                 ^^^^^^^^\n"
+     "Error while parsing literal string: encountered end-of-file\n"},
     // Passwords in the daemon URL and the proxy, as the HTTP client reads
     // them; columns past a mask count it as long as the mask.
     {"rarodozad = \"http://user:pass@host\" x\n",
@@ -512,6 +520,11 @@ TEST(ConfigFileText, NestingPastTheLimitIsRefused) {
          "TOML parse error at line 1, column 8\n  |\n1 | x = [1 2 " + std::string(100, '[') +
              "\n  |        ^\n"
              "Error while parsing array: expected comma or closing ']', saw '2'\n"},
+        // The look goes on past that point, for what the line shows.
+        {"x = {a = " + std::string(101, '[') + std::string(101, ']') + ", authorization = 'u:p'}\n",
+         "TOML parse error at line 1, column 107\n  |\n1 | x = {a = " + std::string(101, '[') +
+             std::string(101, ']') + ", authorization = ********\n  |" + std::string(107, ' ') + "^\n" +
+             std::string(kTooDeep)},
         // Inside a credential, the place is its start.
         {"authorization = " + std::string(101, '[') + "\n",
          "TOML parse error at line 1, column 17\n"
