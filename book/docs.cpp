@@ -9,7 +9,9 @@ namespace tov::book {
 Result<void> install_docs(std::span<const unsigned char> archive, const std::filesystem::path& folder) {
     // Every run starts from nothing, so files the user added are gone too;
     // a folder that is not there (or can't go) is no reason to stop here.
-    (void)platform::remove_tree(folder.string());
+    // Only a folder is removed: a file of the user's in its place stays, and
+    // the creation below then says why the book can't go there.
+    (void)platform::remove_folder_tree(folder.string());
 
     auto made = platform::create_folder_all(folder.string());
     if (!made) return made;

@@ -1,5 +1,6 @@
 #include "config/authorization.hpp"
 
+#include "config/config_file.hpp"
 #include "config/daemon_url.hpp"
 #include "platform/files.hpp"
 #include "support/text.hpp"
@@ -9,9 +10,21 @@ namespace tov::config {
 
 namespace {
 
-bool is_local_or_onion(std::string_view host) {
-    bool onion = host.size() >= 6 && host.ends_with(".onion");
-    return onion || host == "localhost" || host == "127.0.0.1";
+bool is_local(std::string_view host) { return host == "localhost" || host == "127.0.0.1"; }
+
+bool is_onion(std::string_view host) { return host.size() >= 6 && host.ends_with(".onion"); }
+
+// Whether the request, and the credential with it, can travel without TLS:
+// to a daemon on this machine, or to an onion service, whose traffic is
+// encrypted to the service. Through a proxy the request travels to the
+// proxy first, in clear text unless it is on this machine too; only the
+// SOCKS proxy that reaches an onion service keeps that traffic encrypted
+// beyond it.
+bool may_skip_tls(std::string_view host, const transport::ParsedProxy* proxy) {
+    const bool onion = is_onion(host);
+    if (!onion && !is_local(host)) return false;
+    if (proxy == nullptr || is_local(proxy->server)) return true;
+    return onion && proxy->protocol != transport::ProxyProtocol::HTTP;
 }
 
 // The first line of the file: up to the first line feed, without one
@@ -45,6 +58,7 @@ SecretString make_basic_authorization(SecretString credential) {
 Result<DaemonAuthorization, RunFailure> resolve_daemon_and_authorization(std::string_view url,
                                                                          std::optional<SecretString> authorization,
                                                                          bool confirm_no_tls_auth,
+                                                                         const transport::ParsedProxy* proxy,
                                                                          const Notices& notices) {
     auto uri = parse_daemon_uri(url);
     if (!uri) {
@@ -85,7 +99,7 @@ Result<DaemonAuthorization, RunFailure> resolve_daemon_and_authorization(std::st
                        platform::path_metadata_readable(authorization->c_str());
         if (is_path) {
             notices.note("reading file [" + std::string(text) + "] for [authorization]\n");
-            auto read = platform::read_file_secret(authorization->c_str(), credential);
+            auto read = platform::read_file_secret(authorization->c_str(), kMaxSettingsFileBytes, credential);
             if (!read) return fail(reported_error("[authorization] PATH read error: " + read.error().message));
             auto utf8 = text::validate_utf8(credential.view());
             if (!utf8) return fail(reported_error("[authorization] PATH read error: " + utf8.error().message));
@@ -104,7 +118,7 @@ Result<DaemonAuthorization, RunFailure> resolve_daemon_and_authorization(std::st
         }
     }
 
-    if (is_local_or_onion(host)) {
+    if (may_skip_tls(host, proxy)) {
         notices.note("local/onion address detected, enabling [confirm_no_tls_auth]\n");
         out.confirm_no_tls_auth = true;
     }

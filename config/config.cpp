@@ -135,7 +135,8 @@ Result<Config, RunFailure> resolve_config(ConfigBuilder merged, const Notices& n
     }
 
     auto checked = resolve_daemon_and_authorization(*merged.rarodozad, std::move(merged.authorization),
-                                                    *merged.confirm_no_tls_auth, notices);
+                                                    *merged.confirm_no_tls_auth,
+                                                    proxy ? &proxy->proxy : nullptr, notices);
     if (!checked) return fail(std::move(checked).error());
 
     Config config;

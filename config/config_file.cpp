@@ -22,17 +22,37 @@
 #define TOML_UNREACHABLE __builtin_unreachable()
 #include <toml++/toml.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "config/config_template.hpp"
 #include "config/folders.hpp"
+#include "config/toml_outline.hpp"
 #include "platform/files.hpp"
 #include "support/secret.hpp"
 #include "support/text.hpp"
+#include "transport/credentials.hpp"
 
 namespace tov::config {
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A line up to this length is shown whole. Of a longer one the display shows
+// this many characters on either side of the error, so that one enormous
+// line can't make an enormous message.
+constexpr std::size_t kWholeLineBytes = 256;
+constexpr std::size_t kWindowChars = 80;
+constexpr std::string_view kCut = "...";
+
+constexpr std::string_view kTooDeep =
+    "nested more than 100 levels deep: each part of a key or table name counts as a level, and so does each array "
+    "and inline table";
+static_assert(kMaxTomlNesting == 100, "the message names the limit");
+
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Offset of the 1-based character column within a line (past the end for
 // columns beyond it).
@@ -41,65 +61,291 @@ std::size_t byte_offset_of_column(std::string_view line, std::size_t column) {
     for (std::size_t c = 1; c < column; ++c) {
         if (offset >= line.size()) return line.size() + (column - c);
         ++offset;
-        while (offset < line.size() && (static_cast<unsigned char>(line[offset]) & 0xC0) == 0x80) ++offset;
+        while (offset < line.size() && is_continuation(line[offset])) ++offset;
     }
     return offset;
 }
 
-std::string_view nth_line(std::string_view text, std::size_t line) {
+struct Line {
+    std::size_t offset = 0;  // of its first byte in the document
+    std::string_view text;   // without its line end
+};
+
+Line nth_line(std::string_view document, std::size_t line) {
+    std::size_t offset = 0;
     for (std::size_t l = 1; l < line; ++l) {
-        std::size_t lf = text.find('\n');
-        if (lf == std::string_view::npos) return {};
-        text.remove_prefix(lf + 1);
+        const std::size_t lf = document.find('\n', offset);
+        if (lf == std::string_view::npos) return {document.size(), {}};
+        offset = lf + 1;
     }
+    std::string_view text = document.substr(offset);
     text = text.substr(0, text.find('\n'));
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    return text;
+    return {offset, text};
 }
 
-// The line as the error display shows it. On a line that sets the
-// authorization every character after the "=" but blanks is shown as "*",
-// so that a credential never reaches the screen while the carets below still
-// line up.
-std::string shown_line(std::string_view line) {
-    std::size_t i = line.find_first_not_of(" \t");
-    if (i == std::string_view::npos) return std::string(line);
-    for (std::string_view key : {"authorization", "\"authorization\"", "'authorization'"}) {
-        if (!line.substr(i).starts_with(key)) continue;
-        std::size_t eq = line.find_first_not_of(" \t", i + key.size());
-        if (eq == std::string_view::npos || line[eq] != '=') return std::string(line);
-        std::string out(line.substr(0, eq + 1));
-        for (std::size_t k = eq + 1; k < line.size(); ++k) {
-            char c = line[k];
-            if (c == ' ' || c == '\t') {
-                out += c;
-            } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-                out += '*';
-            }
-        }
-        return out;
+// The document offset of a reader's position.
+std::size_t offset_of(std::string_view document, std::size_t line, std::size_t column) {
+    const Line l = nth_line(document, std::max<std::size_t>(line, 1));
+    return l.offset + byte_offset_of_column(l.text, std::max<std::size_t>(column, 1));
+}
+
+struct Place {
+    std::size_t line = 1;
+    std::size_t column = 1;
+};
+
+Place place_of(std::string_view document, std::size_t offset) {
+    const std::string_view before = document.substr(0, offset);
+    Place p;
+    p.line += static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+    const std::size_t lf = before.rfind('\n');
+    const std::string_view on_line = lf == std::string_view::npos ? before : before.substr(lf + 1);
+    for (char c : on_line) p.column += is_continuation(c) ? 0 : 1;
+    return p;
+}
+
+std::size_t chars_back(std::string_view text, std::size_t from, std::size_t count) {
+    while (from > 0 && count > 0) {
+        --from;
+        while (from > 0 && is_continuation(text[from])) --from;
+        --count;
     }
-    return std::string(line);
+    return from;
+}
+
+std::size_t chars_forward(std::string_view text, std::size_t from, std::size_t count) {
+    while (from < text.size() && count > 0) {
+        ++from;
+        while (from < text.size() && is_continuation(text[from])) ++from;
+        --count;
+    }
+    return from;
+}
+
+// What the display hides on the shown line, relative to it, in order and
+// without overlaps: the ranges of the document's outline, and those of the
+// line read as if it stood alone. A fault such as an unterminated string
+// makes the reader take for text what the display then shows as a line of
+// its own, and a credential on it is hidden all the same.
+std::vector<HiddenRange> hidden_on_line(std::string_view document, const TomlOutline& outline, const Line& line) {
+    std::vector<HiddenRange> ranges;
+    const std::size_t begin = line.offset;
+    const std::size_t end = line.offset + line.text.size();
+    for (const HiddenRange& r : hidden_ranges(document, outline)) {
+        if (r.begin == r.end) {
+            if (r.begin >= begin && r.begin <= end) ranges.push_back({r.begin - begin, r.begin - begin});
+        } else if (r.begin < end && r.end > begin) {
+            ranges.push_back({std::max(r.begin, begin) - begin, std::min(r.end, end) - begin});
+        }
+    }
+    for (const HiddenRange& r : hidden_ranges(line.text, outline_toml(line.text))) ranges.push_back(r);
+    std::sort(ranges.begin(), ranges.end(), [](const HiddenRange& a, const HiddenRange& b) {
+        return a.begin != b.begin ? a.begin < b.begin : a.end > b.end;
+    });
+    std::vector<HiddenRange> out;
+    for (const HiddenRange& r : ranges) {
+        if (!out.empty() && (r.begin < out.back().end || (r.begin == out.back().begin && r.end == r.begin))) {
+            out.back().end = std::max(out.back().end, r.end);
+        } else {
+            out.push_back(r);
+        }
+    }
+    return out;
+}
+
+// A reason given for a place inside a hidden value may quote the bytes
+// found there ("saw 's'", "unknown escape sequence '\\q'", "saw 13"): those
+// are shown as the mask too. What the reader expected instead ("expected
+// '='") is its own text and stays.
+std::string mask_quoted(std::string_view reason) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < reason.size()) {
+        if (reason[i] == '\'') {
+            const std::size_t close = reason.find('\'', i + 1);
+            if (close == std::string_view::npos) break;
+            const bool expected = out.ends_with("expected ");
+            out += '\'';
+            out += expected ? reason.substr(i + 1, close - i - 1) : transport::kCredentialMask;
+            out += '\'';
+            i = close + 1;
+        } else if (reason.substr(i).starts_with("saw ") && i + 4 < reason.size() && reason[i + 4] >= '0' &&
+                   reason[i + 4] <= '9') {
+            out += "saw ";
+            out += transport::kCredentialMask;
+            i += 4;
+            while (i < reason.size() && reason[i] >= '0' && reason[i] <= '9') ++i;
+        } else {
+            out += reason[i++];
+        }
+    }
+    out += reason.substr(i);
+    return out;
+}
+
+// The reason as the display shows it: bytes of the file escaped like any
+// text the program did not write, and no name of the reader's own settings.
+std::string shown_reason(std::string_view reason, bool at_hidden_place) {
+    std::string r(reason);
+    constexpr std::string_view kSettingName = " (TOML_MAX_NESTED_VALUES)";
+    if (const std::size_t at = r.find(kSettingName); at != std::string::npos) r.erase(at, kSettingName.size());
+    r = text::debug_escaped(r);
+    return at_hidden_place ? mask_quoted(r) : r;
+}
+
+// "TOML parse error at line L, column C", the line with its gutter, carets
+// under the offending bytes, and the reason; every line ends in a line feed.
+// The column counts characters; span_bytes is the length of the offending
+// part, of which only what lies on that line is marked (always one caret at
+// least). The document is the text after any byte-order mark.
+//
+// What is hidden shows as the credential mask, whatever its length. An
+// error inside a hidden range is placed at its start, with carets under the
+// whole mask and the bytes its reason quotes masked too; columns after a
+// hidden range count it as long as the mask, so that neither the display
+// nor the numbers tell a credential's length or where in it a fault lies.
+// Characters that would act on the terminal (NUL, a lone carriage return,
+// ESC...) show escaped; tabs stay. A line longer than kWholeLineBytes is
+// shown as a window around the error, its cut ends marked "...".
+std::string format_toml_error(std::string_view document, const TomlOutline& outline, std::size_t line_number,
+                              std::size_t column, std::size_t span_bytes, std::string_view reason) {
+    if (line_number == 0) line_number = 1;
+    if (column == 0) column = 1;
+    const Line line = nth_line(document, line_number);
+    const std::string_view text = line.text;
+    const std::vector<HiddenRange> masks = hidden_on_line(document, outline, line);
+    constexpr std::size_t kMaskWidth = transport::kCredentialMask.size();
+
+    std::size_t caret_begin = byte_offset_of_column(text, column);
+    std::size_t caret_end = std::min(caret_begin + std::max<std::size_t>(span_bytes, 1), text.size());
+    const HiddenRange* holder = nullptr;
+    bool masked_before = false;
+    for (const HiddenRange& r : masks) {
+        if (r.begin < caret_begin) masked_before = true;
+        if (r.begin == r.end) continue;
+        if (caret_begin >= r.begin && (caret_begin < r.end || (r.end == text.size() && caret_begin >= text.size()))) {
+            holder = &r;
+        }
+    }
+    if (holder) {
+        caret_begin = holder->begin;
+        caret_end = std::max(caret_end, holder->end);
+    }
+    if (holder || masked_before) {
+        // The column as if each hidden range were the mask.
+        column = 1 + (caret_begin > text.size() ? caret_begin - text.size() : 0);
+        std::size_t k = 0;
+        for (std::size_t p = 0; p < std::min(caret_begin, text.size());) {
+            if (k < masks.size() && masks[k].begin == p) {
+                column += kMaskWidth;
+                p = std::max(p, masks[k++].end);
+                continue;
+            }
+            if (!is_continuation(text[p])) ++column;
+            ++p;
+        }
+    }
+
+    std::size_t window_begin = 0;
+    std::size_t window_end = text.size();
+    if (text.size() > kWholeLineBytes) {
+        const std::size_t anchor = std::min(caret_begin, text.size());
+        window_begin = chars_back(text, anchor, kWindowChars);
+        window_end = chars_forward(text, anchor, kWindowChars);
+        // A hidden range is shown whole or not at all.
+        for (const HiddenRange& r : masks) {
+            if (r.begin < window_begin && window_begin < r.end) window_begin = r.begin;
+            if (r.begin < window_end && window_end < r.end) window_end = r.end;
+        }
+    }
+
+    std::string shown;
+    std::size_t width = 0;  // characters of the shown text
+    std::optional<std::size_t> caret_column;
+    std::size_t carets = 0;
+    if (window_begin > 0) {
+        shown += kCut;
+        width += kCut.size();
+    }
+    std::size_t k = 0;
+    while (k < masks.size() && masks[k].begin < window_begin) ++k;
+    std::size_t p = window_begin;
+    auto show_masks_at = [&](std::size_t at) {
+        while (k < masks.size() && masks[k].begin == at) {
+            const HiddenRange& r = masks[k++];
+            if (&r == holder) caret_column = width;
+            if (&r == holder || (r.begin < caret_end && r.end > caret_begin)) carets += kMaskWidth;
+            shown += transport::kCredentialMask;
+            width += kMaskWidth;
+            p = std::max(p, r.end);
+        }
+    };
+    while (p < window_end) {
+        show_masks_at(p);
+        if (p >= window_end) break;
+        std::size_t len = 1;
+        while (p + len < text.size() && is_continuation(text[p + len])) ++len;
+        const std::string_view ch = text.substr(p, len);
+        const std::string escaped = ch == "\t" ? std::string(ch) : text::debug_escaped(ch);
+        const bool plain = escaped == ch;
+        if (p == caret_begin && !caret_column) caret_column = width;
+        if (p >= caret_begin && p < caret_end) carets += plain ? len : escaped.size();
+        shown += escaped;
+        width += plain ? 1 : escaped.size();
+        p += len;
+    }
+    if (p == text.size()) show_masks_at(p);
+    if (window_end < text.size()) shown += kCut;
+    if (!caret_column) caret_column = width + (caret_begin > text.size() ? caret_begin - text.size() : 0);
+
+    const std::string number = std::to_string(line_number);
+    std::string gutter(number.size() + 1, ' ');
+    gutter += '|';
+    std::string out = "TOML parse error at line " + number + ", column " + std::to_string(column) + "\n";
+    out += gutter;
+    out += '\n';
+    out += number;
+    out += " | ";
+    out += shown;
+    out += '\n';
+    out += gutter;
+    out.append(*caret_column + 1, ' ');
+    out.append(std::max<std::size_t>(carets, 1), '^');
+    out += '\n';
+    out += shown_reason(reason, holder != nullptr);
+    out += '\n';
+    return out;
 }
 
 // A value found where another kind was expected, as the message names it:
 // integer `0`, string "5", floating point `2.5`, boolean `true`, sequence,
-// map (tables and dates alike).
-std::string describe_found(const toml::node& node) {
+// map (tables and dates alike). The value of a key that holds a credential
+// shows as the mask.
+std::string describe_found(const toml::node& node, bool hide_value) {
+    const auto shown = [&](std::string value) {
+        return hide_value ? "`" + std::string(transport::kCredentialMask) + "`" : "`" + value + "`";
+    };
     std::string out;
     switch (node.type()) {
         case toml::node_type::string:
             out = "string ";
-            text::append_debug_quoted(out, *node.value<std::string_view>());
+            if (hide_value) {
+                out += '"';
+                out += transport::kCredentialMask;
+                out += '"';
+            } else {
+                text::append_debug_quoted(out, *node.value<std::string_view>());
+            }
             break;
         case toml::node_type::integer:
-            out = "integer `" + std::to_string(*node.value<std::int64_t>()) + "`";
+            out = "integer " + shown(std::to_string(*node.value<std::int64_t>()));
             break;
         case toml::node_type::floating_point:
-            out = "floating point `" + text::format_with_point(*node.value<double>()) + "`";
+            out = "floating point " + shown(text::format_with_point(*node.value<double>()));
             break;
         case toml::node_type::boolean:
-            out = std::string("boolean `") + (*node.value<bool>() ? "true" : "false") + "`";
+            out = "boolean " + shown(*node.value<bool>() ? "true" : "false");
             break;
         case toml::node_type::array:
             out = "sequence";
@@ -176,41 +422,13 @@ Result<ConfigBuilder, ValueError> toml_read_config_builder(const toml::table& ta
             const auto& where = node->source();                                                        \
             if (!first || before(where.begin, first->begin)) {                                         \
                 first = ValueError{where.begin, where.end,                                             \
-                                   "invalid type: " + describe_found(*node) + ", expected " expected}; \
+                                   "invalid type: " + describe_found(*node, kind_##kind == Kind::secret) + \
+                                       ", expected " expected};                                        \
             }                                                                                          \
         }                                                                                              \
     }
 #include "config/config_fields.def"
     if (first) return fail(std::move(*first));
-    return out;
-}
-
-std::string format_toml_error(std::string_view document, std::size_t line, std::size_t column,
-                              std::size_t span_bytes, std::string_view reason) {
-    if (line == 0) line = 1;
-    if (column == 0) column = 1;
-    std::string_view shown = nth_line(document, line);
-    std::string number = std::to_string(line);
-    std::string gutter(number.size() + 1, ' ');
-    gutter += '|';
-
-    std::size_t start = byte_offset_of_column(shown, column);
-    std::size_t on_line = start < shown.size() ? shown.size() - start : 0;
-    std::size_t carets = std::max<std::size_t>(1, std::min(span_bytes, on_line));
-
-    std::string out = "TOML parse error at line " + number + ", column " + std::to_string(column) + "\n";
-    out += gutter;
-    out += '\n';
-    out += number;
-    out += " | ";
-    out += shown_line(shown);
-    out += '\n';
-    out += gutter;
-    out.append(column, ' ');
-    out.append(carets, '^');
-    out += '\n';
-    out += reason;
-    out += '\n';
     return out;
 }
 
@@ -221,23 +439,47 @@ Result<ConfigBuilder> parse_config_text(std::string_view text) {
     std::string_view document = text;
     if (document.starts_with(kByteOrderMark)) document.remove_prefix(kByteOrderMark.size());
 
+    const TomlOutline outline = outline_toml(document);
+    const auto display = [&](std::size_t line, std::size_t column, std::size_t span, std::string_view reason) {
+        return format_toml_error(document, outline, line, column, span, reason);
+    };
+
+    if (outline.too_deep) {
+        // The reader could not take the document whole. It takes what comes
+        // before that point, so that a fault there is still the one reported;
+        // running out of text there is no fault of the document's.
+        const std::size_t at = *outline.too_deep;
+        try {
+            toml::table before = toml::parse(document.substr(0, at));
+            wipe_strings(before);
+        } catch (const toml::parse_error& e) {
+            const auto& where = e.source().begin;
+            if (offset_of(document, where.line, where.column) < at) {
+                return fail(display(where.line, where.column, 1, e.description()));
+            }
+        }
+        const Place place = place_of(document, at);
+        return fail(display(place.line, place.column, 1, kTooDeep));
+    }
+
     toml::table table;
     try {
         table = toml::parse(text);
     } catch (const toml::parse_error& e) {
         const auto& where = e.source();
-        return fail(format_toml_error(document, where.begin.line, where.begin.column, 1, e.description()));
+        return fail(display(where.begin.line, where.begin.column, 1, e.description()));
     }
 
     auto read = toml_read_config_builder(table);
     wipe_strings(table);
     if (!read) {
         const ValueError& e = read.error();
-        std::string_view line = nth_line(document, e.begin.line);
-        std::size_t from = byte_offset_of_column(line, e.begin.column);
-        std::size_t to = e.end.line == e.begin.line ? byte_offset_of_column(line, e.end.column) : line.size();
-        std::size_t span = to > from ? to - from : 1;
-        return fail(format_toml_error(document, e.begin.line, e.begin.column, span, e.message));
+        const std::string_view line = nth_line(document, e.begin.line).text;
+        const std::size_t from = byte_offset_of_column(line, e.begin.column);
+        const std::size_t to =
+            e.end.line == e.begin.line ? byte_offset_of_column(line, e.end.column) : line.size();
+        const std::size_t span = to > from ? to - from : 1;
+        return fail(display(e.begin.line, e.begin.column, span, e.message));
     }
     return std::move(read).value();
 }
@@ -259,7 +501,9 @@ Result<ConfigBuilder, RunFailure> load_config_file() {
         auto path = config_file_path();
         if (!path) return fail(path.error());
         SecretString content;
-        if (auto read = platform::read_file_secret(path->c_str(), content); !read) return fail(read.error());
+        if (auto read = platform::read_file_secret(path->c_str(), kMaxSettingsFileBytes, content); !read) {
+            return fail(read.error());
+        }
         return parse_config_text(content.view());
     };
     auto loaded = attempt();

@@ -1,6 +1,7 @@
 // Reading the configuration file, and writing its template.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,12 @@
 #include "support/result.hpp"
 
 namespace tov::config {
+
+// The configuration file and the authorization file are read up to this
+// size and refused beyond it: the template is 4 KiB and a credential is one
+// line, so no real file comes near it, and yet no file can exhaust memory or
+// keep the reader busy.
+inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1} << 20;
 
 // The file's settings. A missing file is created from the template (with
 // its folder) and the built-in defaults stand for it. A file that is there
@@ -20,7 +27,9 @@ Result<ConfigBuilder, RunFailure> load_config_file();
 // The steps after reading: the UTF-8 check, the TOML document and its
 // top-level keys. The failure's message is the text shown in the
 // invalid-file message (for TOML errors the position display, ending in a
-// line feed).
+// line feed). A document nested deeper than the reader can take is refused
+// in the same form. The display never shows a credential: an authorization
+// value, and a password in a daemon URL or a proxy, show as the mask.
 Result<ConfigBuilder> parse_config_text(std::string_view text);
 
 // The error line's message for a file that is there but invalid: several
@@ -29,14 +38,5 @@ std::string invalid_config_file_message(std::string_view error);
 
 // Creates the file or empties it, then writes the whole template.
 Result<void> fs_write_config_template(const std::string& path);
-
-// "TOML parse error at line L, column C", the line with its gutter, carets
-// under the offending bytes, and the reason; every line ends in a line feed.
-// The column counts characters; span_bytes is the length of the offending
-// part, of which only what lies on that line is marked (always one caret at
-// least). The text is the document after any byte-order mark. The value on
-// a line that sets the authorization is masked.
-std::string format_toml_error(std::string_view document, std::size_t line, std::size_t column,
-                              std::size_t span_bytes, std::string_view reason);
 
 }  // namespace tov::config

@@ -258,7 +258,7 @@ window.tovSearchIndex = {
    "page": "Authorization and HTTPS",
    "heading": "Local daemons and onion services",
    "url": "authorization.html#exceptions",
-   "text": "Two cases need no HTTPS, and for them confirm_no_tls_auth is switched on by itself: a daemon on the same machine, with the host exactly localhost or 127.0.0.1 : the credential never leaves the machine; a daemon reached as an onion service, a host ending in .onion : Tor encrypts the connection end to end (see Tor and other proxies ). The comparison is exact: LOCALHOST and .ONION do not count."
+   "text": "Two cases need no HTTPS, and for them confirm_no_tls_auth is switched on by itself: a daemon on the same machine, with the host exactly localhost or 127.0.0.1 : the credential never leaves the machine; a daemon reached as an onion service, a host ending in .onion : Tor encrypts the connection end to end (see Tor and other proxies ). The comparison is exact: LOCALHOST and .ONION do not count. Through a proxy the request goes to the proxy first. A proxy at localhost or 127.0.0.1 changes nothing, but a proxy on another machine would receive the credential in clear text: then a local daemon no longer counts, and of the two cases only the onion service reached through a SOCKS proxy remains."
   },
   {
    "id": 37,
@@ -335,7 +335,7 @@ window.tovSearchIndex = {
    "page": "Tor and other proxies",
    "heading": "Authorization over an onion service",
    "url": "tor.html#onion-auth",
-   "text": "Tor encrypts an onion connection from end to end, so for a daemon URL whose host ends in .onion the program switches confirm_no_tls_auth on by itself and sends the credential over plain HTTP. With --debug it says so: local/onion address detected, enabling [confirm_no_tls_auth] For a daemon that is not an onion service, the proxy changes nothing about the HTTPS rule : Tor exit nodes and other proxies can read plain HTTP."
+   "text": "Tor encrypts an onion connection from end to end, so for a daemon URL whose host ends in .onion , reached through a SOCKS proxy (or a proxy on your own machine), the program switches confirm_no_tls_auth on by itself and sends the credential over plain HTTP. With --debug it says so: local/onion address detected, enabling [confirm_no_tls_auth] For a daemon that is not an onion service, the proxy changes nothing about the HTTPS rule : Tor exit nodes and other proxies can read plain HTTP."
   },
   {
    "id": 48,

@@ -1,7 +1,10 @@
 // libFuzzer target: the configuration file's text through its reading (the
-// UTF-8 check, the TOML document, the six keys) and the error display of a
-// file that does not read. Checks the shape of the display and that a line
-// setting the authorization never shows its value.
+// UTF-8 check, the nesting limit, the TOML document, the six keys) and the
+// error display of a file that does not read. Checks the shape of the
+// display, that a line setting the authorization never shows its value, that
+// no byte of the file that would act on a terminal reaches it, and that even
+// an enormous line makes a small display. A document nested past what the
+// reader can take shows as a stack overflow.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +14,11 @@
 #include "fuzz/fuzz_checks.hpp"
 
 namespace {
+
+// The longest shown line or caret line: a window of 160 characters, each at
+// most ten bytes when escaped, or a whole line of up to 256 bytes, with the
+// masks and the cut marks.
+constexpr std::size_t kMaxShownBytes = 8192;
 
 // The authorization key at the start of a displayed line, as the file may
 // spell it.
@@ -26,6 +34,10 @@ bool sets_authorization(std::string_view line) {
 
 void check_display(std::string_view text) {
     fuzz::require(!text.empty() && text.back() == '\n', "an error display ends with a line feed");
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        fuzz::require(!((b < 0x20 && c != '\n' && c != '\t') || b == 0x7F), "no control byte reaches the terminal");
+    }
     if (!text.starts_with("TOML parse error at line ")) {
         fuzz::require(text.find('\n') == text.size() - 1, "a UTF-8 failure is one line");
         return;
@@ -42,6 +54,7 @@ void check_display(std::string_view text) {
     const std::size_t shown_end = text.find('\n', at);
     fuzz::require(shown_end != std::string_view::npos && shown_end >= shown_start, "the display shows the line");
     const std::string_view shown = text.substr(shown_start, shown_end - shown_start);
+    fuzz::require(shown.size() <= kMaxShownBytes, "the shown line is small");
     if (sets_authorization(shown)) {
         const std::string_view value = shown.substr(shown.find('=') + 1);
         fuzz::require(value.find_first_not_of(" \t*") == std::string_view::npos,
@@ -51,6 +64,7 @@ void check_display(std::string_view text) {
     const std::size_t carets_end = text.find('\n', at);
     fuzz::require(carets_end != std::string_view::npos, "the display has its caret line");
     const std::string_view carets = text.substr(at, carets_end - at);
+    fuzz::require(carets.size() <= kMaxShownBytes, "the caret line is small");
     fuzz::require(carets.starts_with(gutter) && carets.find('^') != std::string_view::npos,
                   "the caret line marks at least one character");
 }

@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "platform/platform.hpp"
@@ -125,22 +128,54 @@ Result<bool> path_exists(const std::string& path) {
     return os_failure(errno);
 }
 
-Result<void> read_file_secret(const char* path, SecretString& out) {
-    Fd fd(::open(path, O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return os_failure(errno);
+namespace {
+
+// Only a regular file is read; a folder keeps the system's own error for
+// reading one.
+Result<void> check_readable_kind(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return os_failure(EISDIR);
+    if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+    return {};
+}
+
+}  // namespace
+
+Result<void> read_file_secret(const char* path, std::size_t max_bytes, SecretString& out) {
+    // The kind is looked at before opening, so that a device is never
+    // opened at all, and again on what was opened, since the path may have
+    // changed in between. Opening without waiting keeps a pipe put there in
+    // the meantime from blocking until a writer comes.
     struct stat st;
-    if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) out.reserve(out.size() + static_cast<std::size_t>(st.st_size) + 1);
-    while (true) {
+    if (::stat(path, &st) != 0) return os_failure(errno);
+    if (auto kind = check_readable_kind(st); !kind) return kind;
+    Fd fd(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) return os_failure(errno);
+    if (::fstat(fd.get(), &st) != 0) return os_failure(errno);
+    if (auto kind = check_readable_kind(st); !kind) return kind;
+
+    const std::size_t start = out.size();
+    const auto too_large = [&] { return fail("file larger than " + std::to_string(max_bytes) + " bytes"); };
+    if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) return too_large();
+    if (st.st_size > 0) {
+        out.reserve(start + std::min(static_cast<std::size_t>(st.st_size), max_bytes) + 1);
+    }
+    auto failed = [&](Failure<Error> failure) -> Result<void> {
+        out.truncate(start);
+        return failure;
+    };
+    // One byte more than allowed is enough to know the file is too large.
+    while (out.size() - start <= max_bytes) {
         char* room = out.prepare(4096);
-        std::size_t space = out.capacity() - out.size();
-        ssize_t n = ::read(fd.get(), room, space);
+        const std::size_t wanted = std::min(out.capacity() - out.size(), max_bytes + 1 - (out.size() - start));
+        ssize_t n = ::read(fd.get(), room, wanted);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return os_failure(errno);
+            return failed(os_failure(errno));
         }
         if (n == 0) return {};
         out.commit(static_cast<std::size_t>(n));
     }
+    return failed(too_large());
 }
 
 Result<void> create_folder_all(const std::string& path) {
@@ -200,10 +235,13 @@ Result<void> OutputFile::close() {
     return {};
 }
 
-Result<void> remove_tree(const std::string& path) {
+namespace {
+
+Result<void> remove_tree_at(const std::string& path, bool folder_only) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) return os_failure(errno);
     if (!S_ISDIR(st.st_mode)) {
+        if (folder_only && !S_ISLNK(st.st_mode)) return os_failure(ENOTDIR);
         if (::unlink(path.c_str()) != 0) return os_failure(errno);
         return {};
     }
@@ -213,5 +251,11 @@ Result<void> remove_tree(const std::string& path) {
     if (::rmdir(path.c_str()) != 0) return os_failure(errno);
     return {};
 }
+
+}  // namespace
+
+Result<void> remove_tree(const std::string& path) { return remove_tree_at(path, false); }
+
+Result<void> remove_folder_tree(const std::string& path) { return remove_tree_at(path, true); }
 
 }  // namespace tov::platform

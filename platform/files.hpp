@@ -25,9 +25,14 @@ bool path_metadata_readable(const char* path);
 // component of the path is not a folder); any other failure is an error.
 Result<bool> path_exists(const std::string& path);
 
-// Reads the whole file into out (appended), so that its bytes only ever lie
-// in memory that is wiped.
-Result<void> read_file_secret(const char* path, SecretString& out);
+// Reads the whole of a regular file into out (appended), so that its bytes
+// only ever lie in memory that is wiped. A link to a regular file is
+// followed. Anything else is refused before a byte is read: a folder with
+// the system's error for reading one, any other kind (a pipe, a device, a
+// socket) with "not a regular file"; nothing that is opened on the way can
+// keep the call waiting. A file of more than max_bytes stops the reading with
+// "file larger than {max_bytes} bytes", so that no file can exhaust memory.
+Result<void> read_file_secret(const char* path, std::size_t max_bytes, SecretString& out);
 
 // Creates the folder and every missing parent; an existing folder is fine.
 Result<void> create_folder_all(const std::string& path);
@@ -69,5 +74,10 @@ private:
 // Removes the folder with everything in it; links are removed as links,
 // never followed. A link or file at the path itself is removed too.
 Result<void> remove_tree(const std::string& path);
+
+// The same for a path that must be a folder: a link at the path is removed
+// as a link, but a file there is left alone and fails with the system's
+// "not a directory" error.
+Result<void> remove_folder_tree(const std::string& path);
 
 }  // namespace tov::platform

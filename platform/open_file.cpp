@@ -32,6 +32,11 @@ struct SpawnSetup {
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
+// Names the program, since the caller's message is about the file.
+Failure<Error> not_started(int errnum) {
+    return fail(Error("could not start " + std::string(kOpener) + ": " + os_error_text(errnum)));
+}
+
 }  // namespace
 
 Result<void> open_with_default_application(const std::filesystem::path& path) {
@@ -51,14 +56,14 @@ Result<void> open_with_default_application(const std::filesystem::path& path) {
         rc = posix_spawn_file_actions_addopen(&s.actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
     // Whatever else is open (a pipe our caller reads, say) stays with us.
     if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(&s.actions, 3);
-    if (rc != 0) return fail(Error(os_error_text(rc)));
+    if (rc != 0) return not_started(rc);
 
     std::string program = kOpener;
     std::string argument = path.string();
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
     rc = posix_spawnp(&pid, kOpener, &s.actions, &s.attr, argv, environ);
-    if (rc != 0) return fail(Error(os_error_text(rc)));
+    if (rc != 0) return not_started(rc);
     return {};
 }
 

@@ -11,8 +11,9 @@ namespace tov::platform {
 // shell, in a session of its own, standard streams on /dev/null and no other
 // descriptor inherited, so that a caller reading this program's output is not
 // kept waiting by it. Returns once the program has started; it is not waited
-// for. A program that can't be started gives the operating system's error
-// text ("No such file or directory (os error 2)").
+// for. A program that can't be started gives "could not start {program}: "
+// and the operating system's error text ("could not start xdg-open: No such
+// file or directory (os error 2)").
 Result<void> open_with_default_application(const std::filesystem::path& path);
 
 }  // namespace tov::platform

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,11 @@ struct PasswordSpan {
 // The two syntaxes in which the client reads a "user:password@": the URL
 // (the daemon URL, every URL it shows) and the proxy syntax.
 enum class CredentialSyntax : std::uint8_t { url, proxy };
+
+// Where the client reads the password out of the text in that syntax; the
+// readers are the parsers' own. Nothing when it reads none, or an empty one
+// from a URL (the URL parser keeps none then).
+std::optional<PasswordSpan> find_password(std::string_view text, CredentialSyntax syntax);
 
 // The text with the password that the client reads out of it in that syntax
 // replaced by kCredentialMask; the user stays as it is. A text from which no

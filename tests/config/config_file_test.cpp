@@ -13,6 +13,7 @@
 namespace {
 
 using namespace tov::config;
+using namespace std::literals;
 using tov::test::ScopedUserHome;
 
 constexpr std::string_view kTip = "tip: use `tovarine-cli --reset-config` to reset it\n";
@@ -63,8 +64,8 @@ constexpr ErrorCase kValueKindCases[] = {
     {"authorization = [1, 2]\n",
      "TOML parse error at line 1, column 17\n"
      "  |\n"
-     "1 | authorization = *** **\n"
-     "  |                 ^^^^^^\n"
+     "1 | authorization = ********\n"
+     "  |                 ^^^^^^^^\n"
      "invalid type: sequence, expected a string\n"},
     {"id = { a = 1 }\n",
      "TOML parse error at line 1, column 6\n"
@@ -212,19 +213,129 @@ constexpr ErrorCase kSyntaxCases[] = {
      "Error while parsing key-value pair: cannot redefine existing string 'id'\n"},
 };
 
+// The whole value shows as one mask of fixed length, whatever the value's
+// length; a fault inside it is placed at its start, with carets under the
+// mask and the bytes the reason quotes masked too.
 constexpr ErrorCase kMaskedCases[] = {
     {"authorization = \"user:pa\"ss\"\n",
-     "TOML parse error at line 1, column 26\n"
+     "TOML parse error at line 1, column 17\n"
      "  |\n"
-     "1 | authorization = ************\n"
-     "  |                          ^\n"
-     "Error while parsing key-value pair: expected a comment or whitespace, saw 's'\n"},
+     "1 | authorization = ********\n"
+     "  |                 ^^^^^^^^\n"
+     "Error while parsing key-value pair: expected a comment or whitespace, saw '********'\n"},
     {"  'authorization'=\"é:\tp \n",
-     "TOML parse error at line 1, column 25\n"
+     "TOML parse error at line 1, column 19\n"
      "  |\n"
-     "1 |   'authorization'=***\t* \n"
-     "  |                         ^\n"
+     "1 |   'authorization'=********\n"
+     "  |                   ^^^^^^^^\n"
      "Error while parsing string: unescaped control characters other than TAB (U+0009) are explicitly prohibited\n"},
+    // A multi-line string: its every line is the value.
+    {"authorization = \"\"\"\nuser:se\\qcret\n\"\"\"\n",
+     "TOML parse error at line 2, column 1\n"
+     "  |\n"
+     "2 | ********\n"
+     "  | ^^^^^^^^\n"
+     "Error while parsing string: unknown escape sequence '********'\n"},
+    // A lone carriage return ends no line for the reader, but the key after
+    // it is found all the same.
+    {"id = \"a\"\rauthorization = \"user:secret\"\r",
+     "TOML parse error at line 1, column 10\n"
+     "  |\n"
+     "1 | id = \"a\"\\rauthorization = ********\n"
+     "  |           ^\n"
+     "Error while parsing key-value pair: expected '\\n' after '\\r', saw 'a'\n"},
+    // The key as the reader reads it, escapes and all.
+    {"\"authoriz\\u0061tion\" = \"user:SECRET\\qPASS\"\n",
+     "TOML parse error at line 1, column 24\n"
+     "  |\n"
+     "1 | \"authoriz\\u0061tion\" = ********\n"
+     "  |                        ^^^^^^^^\n"
+     "Error while parsing string: unknown escape sequence '********'\n"},
+    {"authorization = 12345\n",
+     "TOML parse error at line 1, column 17\n"
+     "  |\n"
+     "1 | authorization = ********\n"
+     "  |                 ^^^^^^^^\n"
+     "invalid type: integer `********`, expected a string\n"},
+    {"authorization = 2.5e3 # the rest of the line too\n",
+     "TOML parse error at line 1, column 17\n"
+     "  |\n"
+     "1 | authorization = ********\n"
+     "  |                 ^^^^^^^^\n"
+     "invalid type: floating point `********`, expected a string\n"},
+    // No "=": what follows the name may still be the credential.
+    {"authorization \"user:secret\"\n",
+     "TOML parse error at line 1, column 15\n"
+     "  |\n"
+     "1 | authorization ********\n"
+     "  |               ^^^^^^^^\n"
+     "Error while parsing key-value pair: expected '=', saw '********'\n"},
+    // In any table, and on a line whose fault lies elsewhere.
+    {"[server]\nauthorization = 'a:b' x\n",
+     "TOML parse error at line 2, column 17\n"
+     "  |\n"
+     "2 | authorization = ********\n"
+     "  |                 ^^^^^^^^\n"
+     "Error while parsing key-value pair: expected a comment or whitespace, saw '********'\n"},
+    // Also after the fault the reader stops at.
+    {"id = \"x\" authorization = \"u:p\"\n",
+     "TOML parse error at line 1, column 10\n"
+     "  |\n"
+     "1 | id = \"x\" authorization = ********\n"
+     "  |          ^\n"
+     "Error while parsing key-value pair: expected a comment or whitespace, saw 'a'\n"},
+    {"x = 1, y = {authorization = \"u:p\"}\n",
+     "TOML parse error at line 1, column 6\n"
+     "  |\n"
+     "1 | x = 1, y = {authorization = ********\n"
+     "  |      ^\n"
+     "Error while parsing key-value pair: expected a comment or whitespace, saw ','\n"},
+    {"when = 1979-05-27 07:32:00 authorization = 'u:p'\n",
+     "TOML parse error at line 1, column 28\n"
+     "  |\n"
+     "1 | when = 1979-05-27 07:32:00 authorization = ********\n"
+     "  |                            ^\n"
+     "Error while parsing key-value pair: expected a comment or whitespace, saw 'a'\n"},
+    {"[a] authorization = 'u:p'\n",
+     "TOML parse error at line 1, column 5\n"
+     "  |\n"
+     "1 | [a] authorization = ********\n"
+     "  |     ^\n"
+     "Error while parsing table header: expected a comment or whitespace, saw 'a'\n"},
+    // A string left open takes the rest of the file for its text, and the
+    // reader's fault at the end shows the last line.
+    {"id = '''\nauthorization = \"u:p\"\n",
+     "TOML parse error at line 2, column 17\n"
+     "  |\n"
+     "2 | authorization = ********\n"
+     "  |                 ^^^^^^^^\n"
+     "Error while parsing literal string: encountered end-of-file\n"},
+    // Passwords in the daemon URL and the proxy, as the HTTP client reads
+    // them; columns past a mask count it as long as the mask.
+    {"rarodozad = \"http://user:pass@host\" x\n",
+     "TOML parse error at line 1, column 41\n"
+     "  |\n"
+     "1 | rarodozad = \"http://user:********@host\" x\n"
+     "  |                                         ^\n"
+     "Error while parsing key-value pair: expected a comment or whitespace, saw 'x'\n"},
+    {"proxy = \"socks5://u\\u003aSECRET@h:1\" x\n",
+     "TOML parse error at line 1, column 40\n"
+     "  |\n"
+     "1 | proxy = \"socks5://u\\u003a********@h:1\" x\n"
+     "  |                                        ^\n"
+     "Error while parsing key-value pair: expected a comment or whitespace, saw 'x'\n"},
+    {"proxy = 'u:@h' x\n",
+     "TOML parse error at line 1, column 24\n"
+     "  |\n"
+     "1 | proxy = 'u:********@h' x\n"
+     "  |                        ^\n"
+     "Error while parsing key-value pair: expected a comment or whitespace, saw 'x'\n"},
+    {"rarodozad = \"http://u:p\\qw@h\"\n",
+     "TOML parse error at line 1, column 23\n"
+     "  |\n"
+     "1 | rarodozad = \"http://u:********@h\"\n"
+     "  |                       ^^^^^^^^\n"
+     "Error while parsing string: unknown escape sequence '********'\n"},
     {"authorization_file = \"shown\"x\n",
      "TOML parse error at line 1, column 29\n"
      "  |\n"
@@ -238,6 +349,194 @@ TEST(ConfigFileText, CredentialOnTheShownLineIsMasked) {
         auto read = parse_config_text(c.document);
         ASSERT_FALSE(read.ok()) << c.document;
         EXPECT_EQ(read.error().message, c.error) << c.document;
+    }
+}
+
+// Bytes of the file that would act on a terminal show escaped; a tab stays.
+// Carets count an escaped byte as wide as its escape.
+constexpr ErrorCase kEscapedCases[] = {
+    {"id = \"\0\"\n"sv,
+     "TOML parse error at line 1, column 7\n"
+     "  |\n"
+     "1 | id = \"\\0\"\n"
+     "  |       ^^\n"
+     "Error while parsing string: unescaped control characters other than TAB (U+0009) are explicitly prohibited\n"},
+    {"x = 1\x1b[2J\n",
+     "TOML parse error at line 1, column 6\n"
+     "  |\n"
+     "1 | x = 1\\u{1b}[2J\n"
+     "  |      ^^^^^^\n"
+     "Error while parsing decimal integer: expected digit, saw '\\u001B'\n"},
+    // The reader quotes a C1 control as it is; the display does not.
+    {"x = 1\xc2\x9b\n",
+     "TOML parse error at line 1, column 6\n"
+     "  |\n"
+     "1 | x = 1\\u{9b}\n"
+     "  |      ^^^^^^\n"
+     "Error while parsing decimal integer: expected digit, saw '\\u{9b}'\n"},
+    {"x = 1\x7f\n",
+     "TOML parse error at line 1, column 6\n"
+     "  |\n"
+     "1 | x = 1\\u{7f}\n"
+     "  |      ^^^^^^\n"
+     "Error while parsing decimal integer: expected digit, saw '\\u007F'\n"},
+    {"x = 1\r\r\n",
+     "TOML parse error at line 1, column 7\n"
+     "  |\n"
+     "1 | x = 1\\r\n"
+     "  |        ^\n"
+     "Error while parsing key-value pair: expected '\\n' after '\\r', saw '\\r'\n"},
+    {"x =\t@\n",
+     "TOML parse error at line 1, column 5\n"
+     "  |\n"
+     "1 | x =\t@\n"
+     "  |     ^\n"
+     "Error while parsing value: could not determine value type\n"},
+};
+
+TEST(ConfigFileText, BytesThatWouldActOnTheTerminalShowEscaped) {
+    for (const ErrorCase& c : kEscapedCases) {
+        auto read = parse_config_text(c.document);
+        ASSERT_FALSE(read.ok()) << c.document;
+        EXPECT_EQ(read.error().message, c.error) << c.document;
+    }
+}
+
+// Of a line longer than 256 bytes, 80 characters on either side of the
+// error, the cut ends marked.
+TEST(ConfigFileText, LongLineShowsAWindowAroundTheError) {
+    struct Case {
+        std::string document;
+        std::string error;
+    };
+    const std::string a79(79, 'a');
+    const Case cases[] = {
+        {"id = \"" + std::string(10'000'000, 'a') + "\"x\n",
+         "TOML parse error at line 1, column 10000008\n"
+         "  |\n"
+         "1 | ..." +
+             a79 + "\"x\n" + "  |" + std::string(84, ' ') +
+             "^\n"
+             "Error while parsing key-value pair: expected a comment or whitespace, saw 'x'\n"},
+        {"x = @" + std::string(1000, 'a') + "\n",
+         "TOML parse error at line 1, column 5\n"
+         "  |\n"
+         "1 | x = @" +
+             a79 +
+             "...\n"
+             "  |     ^\n"
+             "Error while parsing value: could not determine value type\n"},
+        {"x = @" + std::string(251, 'a') + "\n",
+         "TOML parse error at line 1, column 5\n"
+         "  |\n"
+         "1 | x = @" +
+             std::string(251, 'a') +
+             "\n"
+             "  |     ^\n"
+             "Error while parsing value: could not determine value type\n"},
+    };
+    for (const Case& c : cases) {
+        auto read = parse_config_text(c.document);
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error().message, c.error) << c.document.substr(0, 40);
+    }
+}
+
+// ---- nesting ------------------------------------------------------------------
+
+std::string dotted(std::size_t parts) {
+    std::string out = "a";
+    for (std::size_t i = 1; i < parts; ++i) out += ".a";
+    return out;
+}
+
+std::string repeated(std::string_view piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+constexpr std::string_view kTooDeep =
+    "nested more than 100 levels deep: each part of a key or table name counts as a level, and so does each array "
+    "and inline table\n";
+
+TEST(ConfigFileText, NestingUpToTheLimitIsRead) {
+    const std::string documents[] = {
+        dotted(100) + " = 1\n",
+        "[" + dotted(100) + "]\n",
+        "[[" + dotted(99) + "]]\n",
+        "[[a]]\n" + dotted(98) + " = 1\n",
+        "x = " + std::string(99, '[') + std::string(99, ']') + "\n",
+        "x = " + repeated("{a = ", 49) + "1" + std::string(49, '}') + "\n",
+        // A quoted part is one part, dots and all.
+        repeated("\"x.y\".", 99) + "z = 1\n",
+        // Brackets in strings and comments are text.
+        "x = \"" + std::string(500, '[') + "\"\n# " + std::string(500, '{') + "\ny = '''\n" + std::string(500, '[') +
+            "\n'''\nz = 1979-05-27 07:32:00Z\n",
+    };
+    for (const std::string& d : documents) {
+        auto read = parse_config_text(d);
+        EXPECT_TRUE(read.ok()) << d << "\n" << (read.ok() ? "" : read.error().message);
+    }
+}
+
+TEST(ConfigFileText, NestingPastTheLimitIsRefused) {
+    struct Case {
+        std::string document;
+        std::string error;
+    };
+    const std::string a_dot_80 = repeated("a.", 80);
+    const Case cases[] = {
+        {dotted(101) + " = 1\n",
+         "TOML parse error at line 1, column 201\n  |\n1 | " + dotted(101) + " = 1\n  |" + std::string(201, ' ') +
+             "^\n" + std::string(kTooDeep)},
+        // However long the key.
+        {dotted(250'000) + " = 1\n",
+         "TOML parse error at line 1, column 201\n  |\n1 | ..." + a_dot_80 + "...\n  |" + std::string(84, ' ') +
+             "^\n" + std::string(kTooDeep)},
+        {"[" + dotted(101) + "]\n",
+         "TOML parse error at line 1, column 202\n  |\n1 | [" + dotted(101) + "]\n  |" + std::string(202, ' ') +
+             "^\n" + std::string(kTooDeep)},
+        // The array of tables is the level past its name.
+        {"[[" + dotted(100) + "]]\n",
+         "TOML parse error at line 1, column 1\n  |\n1 | [[" + dotted(100) + "]]\n  | ^\n" + std::string(kTooDeep)},
+        {"[[a]]\n" + dotted(99) + " = 1\n",
+         "TOML parse error at line 2, column 197\n  |\n2 | " + dotted(99) + " = 1\n  |" + std::string(197, ' ') +
+             "^\n" + std::string(kTooDeep)},
+        {"x = " + std::string(100, '[') + std::string(100, ']') + "\n",
+         "TOML parse error at line 1, column 104\n  |\n1 | x = " + std::string(100, '[') + std::string(100, ']') +
+             "\n  |" + std::string(104, ' ') + "^\n" + std::string(kTooDeep)},
+        {"x=" + repeated("{a=", 50) + "1" + std::string(50, '}') + "\n",
+         "TOML parse error at line 1, column 151\n  |\n1 | x=" + repeated("{a=", 50) + "1" + std::string(50, '}') +
+             "\n  |" + std::string(151, ' ') + "^\n" + std::string(kTooDeep)},
+        // A fault before that point is still the one reported.
+        {"id = @\n" + dotted(101) + " = 1\n",
+         "TOML parse error at line 1, column 6\n"
+         "  |\n"
+         "1 | id = @\n"
+         "  |      ^\n"
+         "Error while parsing value: could not determine value type\n"},
+        {"x = [1 2 " + std::string(100, '[') + "\n",
+         "TOML parse error at line 1, column 8\n  |\n1 | x = [1 2 " + std::string(100, '[') +
+             "\n  |        ^\n"
+             "Error while parsing array: expected comma or closing ']', saw '2'\n"},
+        // The look goes on past that point, for what the line shows.
+        {"x = {a = " + std::string(101, '[') + std::string(101, ']') + ", authorization = 'u:p'}\n",
+         "TOML parse error at line 1, column 107\n  |\n1 | x = {a = " + std::string(101, '[') +
+             std::string(101, ']') + ", authorization = ********\n  |" + std::string(107, ' ') + "^\n" +
+             std::string(kTooDeep)},
+        // Inside a credential, the place is its start.
+        {"authorization = " + std::string(101, '[') + "\n",
+         "TOML parse error at line 1, column 17\n"
+         "  |\n"
+         "1 | authorization = ********\n"
+         "  |                 ^^^^^^^^\n" +
+             std::string(kTooDeep)},
+    };
+    for (const Case& c : cases) {
+        auto read = parse_config_text(c.document);
+        ASSERT_FALSE(read.ok()) << c.document.substr(0, 60);
+        EXPECT_EQ(read.error().message, c.error) << c.document.substr(0, 60);
     }
 }
 

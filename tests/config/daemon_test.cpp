@@ -122,7 +122,7 @@ Outcome check(std::string_view url, std::optional<std::string_view> authorizatio
     std::optional<SecretString> auth;
     if (authorization) auth.emplace(*authorization);
     tov::test::CapturedOutput notes;
-    auto r = resolve_daemon_and_authorization(url, std::move(auth), confirm, Notices(true, notes));
+    auto r = resolve_daemon_and_authorization(url, std::move(auth), confirm, nullptr, Notices(true, notes));
     out.notes = notes.err_text;
     if (!r) {
         EXPECT_EQ(r.error().exit_code(), 1);

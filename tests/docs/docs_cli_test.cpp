@@ -113,9 +113,55 @@ TEST(DocsAction, ReportsAMissingOpener) {
     const auto r = test::run_program({"--docs"}, o);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "tovarine-cli error: Could not create docs: No such file or directory (os error 2)\n");
+    EXPECT_EQ(r.err,
+              "tovarine-cli error: Could not create docs: could not start xdg-open: No such file or directory (os "
+              "error 2)\n");
     // The book is on disk all the same.
     EXPECT_EQ(tree_of(home.data_home + "/tovarine/cli/docs").size(), 55u);
+}
+
+// What stands where the documentation folder belongs: a folder is replaced,
+// a link is removed as a link (what it points to is left alone), and a file
+// of the user's stays, the run saying why the book can't go there.
+TEST(DocsAction, WhatStandsWhereTheFolderBelongs) {
+    enum class Put { file, link };
+    struct Row {
+        std::string_view name;
+        Put put;
+        std::string_view err;
+        int code;
+    };
+    const Row rows[] = {
+        {"a file", Put::file, "tovarine-cli error: Could not create docs: File exists (os error 17)\n", 1},
+        {"a link to a folder", Put::link, "", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::TestHome home;
+        StandInOpener opener;
+        const std::string docs = home.data_home + "/tovarine/cli/docs";
+        fs::create_directories(home.data_home + "/tovarine/cli");
+        const std::string elsewhere = home.root.join("elsewhere");
+        if (row.put == Put::file) {
+            test::write_file(docs, "the user's own file");
+        } else {
+            fs::create_directories(elsewhere);
+            test::write_file(elsewhere + "/kept", "kept");
+            fs::create_directory_symlink(elsewhere, docs);
+        }
+        const auto r = test::run_program({"--docs"}, opener.options(home));
+        EXPECT_EQ(r.err, row.err);
+        EXPECT_EQ(r.exit_code, row.code);
+        if (row.put == Put::file) {
+            EXPECT_EQ(test::read_file(docs), "the user's own file");
+            EXPECT_FALSE(fs::exists(opener.record));
+        } else {
+            opener.wait_for_record();
+            EXPECT_FALSE(fs::is_symlink(docs));
+            EXPECT_EQ(tree_of(docs).size(), 55u);
+            EXPECT_EQ(test::read_file(elsewhere + "/kept"), "kept");
+        }
+    }
 }
 
 TEST(DocsAction, ReportsADataFolderThatCannotBeCreated) {

@@ -217,7 +217,7 @@ TEST(OpenWithDefaultApplication, ReportsAMissingOpener) {
     auto r = platform::open_with_default_application(tmp.path() / "index.html");
     ::setenv("PATH", saved.c_str(), 1);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().message, "No such file or directory (os error 2)");
+    EXPECT_EQ(r.error().message, "could not start xdg-open: No such file or directory (os error 2)");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -404,6 +405,10 @@ RunResult run_program(const std::vector<std::string>& args, const RunOptions& op
     if (pid == 0) {
         place_child_streams(plan);
         if (chdir(cwd.c_str()) != 0) _exit(126);
+        if (options.stack_limit) {
+            const rlimit limit{static_cast<rlim_t>(*options.stack_limit), static_cast<rlim_t>(*options.stack_limit)};
+            if (setrlimit(RLIMIT_STACK, &limit) != 0) _exit(126);
+        }
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }

@@ -86,6 +86,9 @@ struct RunOptions {
     std::string cwd;
     // The child is killed after this long.
     std::chrono::milliseconds timeout{60'000};
+    // The child's stack limit in bytes (the soft and the hard limit), set
+    // before the program starts; absent: the test process's own.
+    std::optional<std::size_t> stack_limit;
 };
 
 struct RunResult {
