@@ -222,7 +222,7 @@ Result<void> Archive::read(const Entry& entry, ContentSink& sink) const {
     return out.finish();
 }
 
-Result<std::filesystem::path> enclosed_path(std::string_view name) {
+Result<std::vector<std::string_view>> enclosed_path(std::string_view name) {
     const auto is_separator = [](char c) { return c == '/' || c == '\\'; };
     const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
     if (name.find('\0') != std::string_view::npos) return invalid("Invalid file path");
@@ -243,9 +243,7 @@ Result<std::filesystem::path> enclosed_path(std::string_view name) {
         }
         start = stop + 1;
     }
-    std::filesystem::path out;
-    for (auto part : parts) out /= std::filesystem::path(std::string(part));
-    return out;
+    return parts;
 }
 
 namespace {
@@ -261,13 +259,11 @@ private:
     platform::OutputFile& file_;
 };
 
-Result<void> create_folders(const std::filesystem::path& path) { return platform::create_folder_all(path.string()); }
-
-Result<void> extract_file(const Archive& archive, const Entry& entry, const std::filesystem::path& path) {
-    auto made = create_folders(path.parent_path());
+Result<void> extract_file(const Archive& archive, const Entry& entry, const std::string& folder, const std::string& path) {
+    auto made = platform::create_folder_all(folder);
     if (!made) return made;
     // A link put at the path is refused, never written through.
-    auto file = platform::OutputFile::create_no_follow(path.string());
+    auto file = platform::OutputFile::create_no_follow(path);
     if (!file) return fail(std::move(file).error());
     FileSink sink(*file);
     auto r = archive.read(entry, sink);
@@ -278,19 +274,21 @@ Result<void> extract_file(const Archive& archive, const Entry& entry, const std:
 
 }  // namespace
 
-Result<void> extract_all(const Archive& archive, const std::filesystem::path& target) {
+Result<void> extract_all(const Archive& archive, const std::string& target) {
     for (const auto& entry : archive.entries()) {
-        auto rel = enclosed_path(entry.name);
-        if (!rel) return fail(std::move(rel).error());
-        const bool is_target = rel->empty();
-        const auto path = is_target ? target : target / *rel;
+        auto parts = enclosed_path(entry.name);
+        if (!parts) return fail(std::move(parts).error());
+        const bool is_target = parts->empty();
+        std::string folder = target;
+        for (std::size_t i = 0; i + 1 < parts->size(); ++i) folder = platform::join_path(folder, (*parts)[i]);
+        const std::string path = is_target ? target : platform::join_path(folder, parts->back());
         if (entry.is_folder()) {
-            auto r = create_folders(path);
+            auto r = platform::create_folder_all(path);
             if (!r) return r;
         } else {
             // A file name that comes to nothing would replace the target.
             if (is_target) return invalid("Invalid file path");
-            auto r = extract_file(archive, entry, path);
+            auto r = extract_file(archive, entry, folder, path);
             if (!r) return r;
         }
     }

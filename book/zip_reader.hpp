@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,18 +57,19 @@ private:
     std::vector<Entry> entries_;
 };
 
-// The entry name as a relative path that stays inside the folder it is
-// joined to. "/" and "\" both separate components; empty and "." components
-// are skipped; ".." takes back the component before it. Refused with
-// "invalid Zip archive: Invalid file path": a NUL anywhere, a leading
-// separator (a root), a leading drive ("C:"), a ".." with nothing to take
-// back. The result may be empty (the folder itself).
-Result<std::filesystem::path> enclosed_path(std::string_view name);
+// The entry name as the components of a relative path that stays inside the
+// folder it is joined to (views into the name). "/" and "\" both separate
+// components; empty and "." components are skipped; ".." takes back the
+// component before it. Refused with "invalid Zip archive: Invalid file
+// path": a NUL anywhere, a leading separator (a root), a leading drive
+// ("C:"), a ".." with nothing to take back. The result may be empty (the
+// folder itself).
+Result<std::vector<std::string_view>> enclosed_path(std::string_view name);
 
 // Extracts every entry, in archive order, below the target folder, which
 // must exist: folders are created with their missing parents, files are
 // created (an existing one is emptied) and filled. Stops at the first
 // failure and returns it; what was written so far stays.
-Result<void> extract_all(const Archive& archive, const std::filesystem::path& target);
+Result<void> extract_all(const Archive& archive, const std::string& target);
 
 }  // namespace tov::zip

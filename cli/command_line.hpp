@@ -14,16 +14,10 @@
 #include "cli/parser.hpp"
 #include "config/links.hpp"
 #include "messages/params.hpp"
+#include "platform/platform.hpp"
 #include "support/result.hpp"
 
 namespace tov::cli {
-
-// The top-level usage, wherever the parser shows it for the program itself.
-inline constexpr std::string_view kTopLevelUsage =
-    "tovarine-cli [--OPTIONS] <METHOD> [--PARAM <VALUE>]\n"
-    "\n"
-    "Arguments passed to `tovarine-cli` will always take\n"
-    "priority over configuration options read from disk.";
 
 namespace detail {
 
@@ -39,6 +33,12 @@ struct Join {
     }();
     static constexpr std::string_view value{storage.data(), storage.size() - 1};
 };
+
+inline constexpr std::string_view kTopLevelUsageTail =
+    " [--OPTIONS] <METHOD> [--PARAM <VALUE>]\n"
+    "\n"
+    "Arguments passed to `tovarine-cli` will always take\n"
+    "priority over configuration options read from disk.";
 
 inline constexpr std::string_view kIdHelpHead =
     "The `JSON-RPC 2.0` ID to send to `rarodozad`.\n\nSee below for more info:\n<";
@@ -74,6 +74,11 @@ inline constexpr std::string_view kPathHelpTail = "/cli/disk.html>";
 inline constexpr std::string_view kClose = ">";
 
 }  // namespace detail
+
+// The top-level usage, wherever the parser shows it for the program itself:
+// the program's file name as the system has it ("tovarine-cli.exe" on
+// Windows), whatever the command line's first word says.
+inline constexpr std::string_view kTopLevelUsage = detail::Join<platform::kProgramName, detail::kTopLevelUsageTail>::value;
 
 // The top-level options in the order of the help display.
 inline constexpr std::array<args::ArgDef, 14> kTopLevelOptions = {{

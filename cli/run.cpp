@@ -42,9 +42,10 @@ std::optional<config::ConfigBuilder> overrides_from(Cli& cli) {
 }
 
 Result<CommandLine, Stop> args_parse_command_line(int argc, char** argv, Output& output) {
+    const std::vector<std::string> line_words = platform::command_line_words(argc, argv);
     std::vector<std::string_view> words;
-    for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
-    const std::string program = platform::program_file_name(argc, argv);
+    for (std::size_t i = 1; i < line_words.size(); ++i) words.emplace_back(line_words[i]);
+    const std::string program = platform::program_file_name(line_words.empty() ? "" : line_words.front());
     auto cli = args_read_command_line(words, program, colour_for_stream);
     if (!cli.ok()) return fail(std::move(cli).error());
 

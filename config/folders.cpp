@@ -8,10 +8,6 @@ namespace tov::config {
 
 namespace {
 
-// The family's folder. The system's per-user configuration and data folders
-// already keep the two kinds apart, so no further level names the kind.
-constexpr std::string_view kApplicationFolder = "tovarine";
-
 constexpr std::string_view kConfigSubFolder = "cli";
 constexpr std::string_view kDocsSubFolder = "cli/docs";
 
@@ -37,10 +33,9 @@ std::string join_sub_folder(std::string folder, std::string_view sub_folder, boo
 }
 
 Result<std::string> fs_get_user_folder(UserFolderKind kind) {
-    auto known = platform::known_folders();
-    if (!known) return fail(std::move(known).error());
-    const std::string& base = kind == UserFolderKind::config ? known->config_home : known->data_home;
-    return platform::join_path(base, kApplicationFolder);
+    auto family = platform::family_folders();
+    if (!family) return fail(std::move(family).error());
+    return kind == UserFolderKind::config ? std::move(family->config) : std::move(family->data);
 }
 
 Result<std::string> fs_get_config_folder() { return sub_folder(UserFolderKind::config, kConfigSubFolder, false); }

@@ -35,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const tov::zip::Entry& entry : archive.value().entries()) {
         if (auto path = tov::zip::enclosed_path(entry.name); path.ok()) {
-            fuzz::require(path.value().is_relative(), "an extracted path is relative");
             for (const auto& part : path.value()) {
                 fuzz::require(part != ".." && part != "." && !part.empty(), "an extracted path never climbs out");
             }

@@ -39,7 +39,7 @@ Failure<Error> not_started(int errnum) {
 
 }  // namespace
 
-Result<void> open_with_default_application(const std::filesystem::path& path) {
+Result<void> open_with_default_application(const std::string& path) {
     SpawnSetup s;
     // A session of its own: the opener outlives us and is not part of the
     // terminal's job. Default signal handling: we ignore SIGPIPE ourselves.
@@ -59,7 +59,7 @@ Result<void> open_with_default_application(const std::filesystem::path& path) {
     if (rc != 0) return not_started(rc);
 
     std::string program = kOpener;
-    std::string argument = path.string();
+    std::string argument = path;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
     rc = posix_spawnp(&pid, kOpener, &s.actions, &s.attr, argv, environ);

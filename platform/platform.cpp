@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/files.hpp"
+#include "platform/standard_stream.hpp"
 #include "support/text.hpp"
 
 namespace tov::platform {
@@ -73,6 +74,15 @@ Result<KnownFolders> known_folders() {
     return folders;
 }
 
+Result<FamilyFolders> family_folders() {
+    auto known = known_folders();
+    if (!known) return fail(std::move(known).error());
+    // The base folders already keep the two kinds apart, so no further level
+    // names the kind.
+    constexpr std::string_view kFamilyFolder = "tovarine";
+    return FamilyFolders{join_path(known->config_home, kFamilyFolder), join_path(known->data_home, kFamilyFolder)};
+}
+
 // ==== console ============================================================
 
 std::uint16_t console_width() {
@@ -90,19 +100,7 @@ bool is_terminal(int fd) { return isatty(fd) == 1; }
 
 // ==== standard streams ===================================================
 
-namespace {
-
-constexpr int kInternalFailure = 101;
-
-// Standard output is line-buffered: whole lines go out at once, the text
-// after the last line feed waits here for the next line or the exit.
-std::string g_stdout_tail;
-constexpr std::size_t kStdoutBufferSize = 1024;
-bool g_flush_at_exit_registered = false;
-
-// Writes everything, retrying interrupted and partial writes. Returns 0 or
-// the error number; -1 stands for a write that made no progress.
-int write_all(int fd, std::string_view text) {
+int write_standard_stream(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = write(fd, text.data(), text.size());
         if (n < 0) {
@@ -115,74 +113,6 @@ int write_all(int fd, std::string_view text) {
         text.remove_prefix(static_cast<std::size_t>(n));
     }
     return 0;
-}
-
-std::string write_error_text(int err) {
-    return err == -1 ? std::string("failed to write whole buffer") : os_error_text(err);
-}
-
-// Reports a failed write on standard error (itself possibly failing, which
-// changes nothing) and ends the run as an internal failure.
-[[noreturn]] void fail_printing(std::string_view stream, int err) {
-    g_stdout_tail.clear();
-    std::string report = "failed printing to ";
-    report.append(stream);
-    report.append(": ");
-    report.append(write_error_text(err));
-    report.push_back('\n');
-    (void)write_all(STDERR_FILENO, report);
-    std::fflush(nullptr);
-    std::_Exit(kInternalFailure);
-}
-
-// Sends the waiting partial line; 0 or the error number.
-int flush_stdout_tail() {
-    if (g_stdout_tail.empty()) return 0;
-    std::string tail;
-    tail.swap(g_stdout_tail);
-    return write_all(STDOUT_FILENO, tail);
-}
-
-// For runs that end by returning from main rather than through exit_process.
-void flush_stdout_at_exit() {
-    if (const int err = flush_stdout_tail(); err != 0) fail_printing("stdout", err);
-}
-
-}  // namespace
-
-void print_stdout(std::string_view text) {
-    const std::size_t last_newline = text.rfind('\n');
-    if (last_newline == std::string_view::npos) {
-        // A partial line waits, but only up to the buffer's size: a longer one
-        // goes out at once rather than being held in memory whole.
-        if (g_stdout_tail.size() + text.size() > kStdoutBufferSize) {
-            if (const int err = flush_stdout_tail(); err != 0) fail_printing("stdout", err);
-            if (text.size() >= kStdoutBufferSize) {
-                if (const int err = write_all(STDOUT_FILENO, text); err != 0) fail_printing("stdout", err);
-                return;
-            }
-        }
-        if (!g_flush_at_exit_registered) {
-            g_flush_at_exit_registered = std::atexit(flush_stdout_at_exit) == 0;
-        }
-        g_stdout_tail.append(text);
-        return;
-    }
-    const std::string_view lines = text.substr(0, last_newline + 1);
-    int err = 0;
-    if (g_stdout_tail.empty()) {
-        err = write_all(STDOUT_FILENO, lines);
-    } else {
-        g_stdout_tail.append(lines);
-        err = flush_stdout_tail();
-    }
-    if (err != 0) fail_printing("stdout", err);
-    const std::string_view rest = text.substr(last_newline + 1);
-    if (!rest.empty()) print_stdout(rest);
-}
-
-void print_stderr(std::string_view text) {
-    if (const int err = write_all(STDERR_FILENO, text); err != 0) fail_printing("stderr", err);
 }
 
 void init_process() {
@@ -198,12 +128,6 @@ void init_process() {
             if (null_fd >= 0 && null_fd != fd) close(null_fd);
         }
     }
-}
-
-void exit_process(int code) {
-    if (const int err = flush_stdout_tail(); err != 0) fail_printing("stdout", err);
-    std::fflush(nullptr);
-    std::exit(code);
 }
 
 // ==== system errors ======================================================
@@ -222,13 +146,19 @@ std::string os_error_text(int errnum) {
     return out;
 }
 
-// ==== program name =======================================================
+// ==== command line =======================================================
 
-std::string program_file_name(int argc, char** argv) {
-    if (argc < 1 || argv == nullptr || argv[0] == nullptr) return std::string(kProgramName);
+std::vector<std::string> command_line_words(int argc, char** argv) {
+    std::vector<std::string> words;
+    if (argv == nullptr) return words;
+    for (int i = 0; i < argc && argv[i] != nullptr; ++i) words.emplace_back(argv[i]);
+    return words;
+}
+
+std::string program_file_name(std::string_view program_path) {
     // The last normal component: "." components and trailing slashes don't
     // count, and a path that ends in ".." or is only "/" has no file name.
-    std::string_view path(argv[0]);
+    std::string_view path = program_path;
     std::string_view last;
     while (!path.empty()) {
         const std::size_t slash = path.find('/');
@@ -239,84 +169,6 @@ std::string program_file_name(int argc, char** argv) {
     }
     if (last.empty() || last == ".." || !text::is_utf8(last)) return std::string(kProgramName);
     return std::string(last);
-}
-
-// ==== command line =======================================================
-
-std::vector<std::string> split_command_line(std::string_view line, std::string_view executable_path) {
-    std::vector<std::string> words;
-    if (line.empty()) {
-        words.emplace_back(executable_path);
-        return words;
-    }
-    auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
-    std::size_t i = 0;
-
-    // The program path: quotes only toggle, backslashes are plain characters.
-    std::string word;
-    bool quoted = false;
-    for (; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (is_blank(c) && !quoted) {
-            break;
-        } else {
-            word.push_back(c);
-        }
-    }
-    while (i < line.size() && is_blank(line[i])) ++i;
-    words.push_back(std::move(word));
-    word.clear();
-
-    quoted = false;
-    // A pair of quotes makes a word even when nothing stands between them,
-    // also at the very end of the line.
-    bool opened = false;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (is_blank(c) && !quoted) {
-            words.push_back(std::move(word));
-            word.clear();
-            opened = false;
-            while (i < line.size() && is_blank(line[i])) ++i;
-            continue;
-        }
-        if (c == '\\') {
-            std::size_t run = 0;
-            while (i < line.size() && line[i] == '\\') {
-                ++run;
-                ++i;
-            }
-            if (i < line.size() && line[i] == '"') {
-                word.append(run / 2, '\\');
-                // An odd run escapes the quote; an even one leaves it to the
-                // quoting rules on the next turn.
-                if (run % 2 == 1) {
-                    word.push_back('"');
-                    ++i;
-                }
-            } else {
-                word.append(run, '\\');
-            }
-            continue;
-        }
-        if (c == '"') {
-            if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
-                word.push_back('"');
-                i += 2;
-                continue;
-            }
-            quoted = !quoted;
-            opened = true;
-            ++i;
-            continue;
-        }
-        word.push_back(c);
-        ++i;
-    }
-    if (!word.empty() || quoted || opened) words.push_back(std::move(word));
-    return words;
 }
 
 }  // namespace tov::platform

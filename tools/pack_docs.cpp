@@ -64,15 +64,26 @@ std::string generated_source(const fs::path& archive, const std::string& bytes) 
     src += "// Archive: ";
     src += stamp;
     src += "\n#include \"book/docs.hpp\"\n\n";
+    // ELF has a section stack and symbol visibility; PE (Windows) has
+    // neither, and the compiler's own output that follows names its sections
+    // again.
     src += "__asm__(\n";
+    src += "#if defined(_WIN32)\n";
+    src += "    \".section .rdata,\\\"dr\\\"\\n\"\n";
+    src += "#else\n";
     src += "    \".pushsection .rodata\\n\"\n";
-    src += "    \".balign 16\\n\"\n";
     src += "    \".hidden tov_docs_archive_begin\\n\"\n";
     src += "    \".hidden tov_docs_archive_end\\n\"\n";
+    src += "#endif\n";
+    src += "    \".balign 16\\n\"\n";
     src += "    \"tov_docs_archive_begin:\\n\"\n";
     src += "    \".incbin \\\"" + quoted + "\\\"\\n\"\n";
     src += "    \"tov_docs_archive_end:\\n\"\n";
-    src += "    \".popsection\\n\");\n\n";
+    src += "#if defined(_WIN32)\n";
+    src += "    \".text\\n\");\n";
+    src += "#else\n";
+    src += "    \".popsection\\n\");\n";
+    src += "#endif\n\n";
     src += "extern \"C\" const unsigned char tov_docs_archive_begin[];\n";
     src += "extern \"C\" const unsigned char tov_docs_archive_end[];\n\n";
     src += "namespace tov::book {\n\n";

@@ -302,7 +302,9 @@ TEST(ZipReader, KeepsEntryNamesInsideTheTarget) {
             EXPECT_EQ(p.error().message, "invalid Zip archive: Invalid file path");
         } else {
             ASSERT_TRUE(p.ok());
-            EXPECT_EQ(p->generic_string(), c.path);
+            std::string joined;
+            for (auto part : *p) joined += (joined.empty() ? "" : "/") + std::string(part);
+            EXPECT_EQ(joined, c.path);
         }
     }
 }

@@ -203,18 +203,17 @@ constexpr NameCase kNames[] = {
 };
 
 TEST(ProgramFileName, IsTheLastComponentOfArgumentZero) {
-    for (const auto& c : kNames) {
-        std::string arg = c.argv0;
-        char* argv[] = {arg.data(), nullptr};
-        EXPECT_EQ(tov::platform::program_file_name(1, argv), c.name) << c.argv0;
-    }
+    for (const auto& c : kNames) EXPECT_EQ(tov::platform::program_file_name(c.argv0), c.name) << c.argv0;
 }
 
-TEST(ProgramFileName, MissingArgumentZeroGivesTheProgramName) {
+TEST(CommandLineWords, AreArgvAsItIs) {
+    std::string a = "/bin/tc", b = "--debug", c = "";
+    char* argv[] = {a.data(), b.data(), c.data(), nullptr};
+    EXPECT_EQ(tov::platform::command_line_words(3, argv), (std::vector<std::string>{"/bin/tc", "--debug", ""}));
     char* none[] = {nullptr};
-    EXPECT_EQ(tov::platform::program_file_name(0, none), "tovarine-cli");
-    EXPECT_EQ(tov::platform::program_file_name(1, none), "tovarine-cli");
-    EXPECT_EQ(tov::platform::program_file_name(0, nullptr), "tovarine-cli");
+    EXPECT_TRUE(tov::platform::command_line_words(0, none).empty());
+    EXPECT_TRUE(tov::platform::command_line_words(1, none).empty());
+    EXPECT_TRUE(tov::platform::command_line_words(0, nullptr).empty());
 }
 
 TEST(ProgramFileName, TheProgramRunsWithoutAnyArguments) {

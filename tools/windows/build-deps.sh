@@ -256,7 +256,11 @@ build_googletest() {
 build_openssl() {
   cd "$work/openssl"
   # no-dso: no engine or provider module is ever loaded from a file.
-  ./Configure mingw64 no-shared no-module no-dso no-tests \
+  # USE_BCRYPTGENRANDOM: the seed comes from BCryptGenRandom, the system's
+  # generator, as in OpenSSL's own Windows builds (which set it for their
+  # compiler only); otherwise it is the older CryptGenRandom. Programs that
+  # link this libcrypto name bcrypt.
+  ./Configure mingw64 no-shared no-module no-dso no-tests -DUSE_BCRYPTGENRANDOM \
     --cross-compile-prefix=$triple- CC=gcc-posix --prefix="$prefix" --libdir=lib
   # The folders compiled into the library (the configuration file's, read at
   # start-up, and the modules') would be the Linux prefix, or with a Windows

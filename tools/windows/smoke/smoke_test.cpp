@@ -38,7 +38,7 @@ TEST(OpenSsl, MakesATlsClientContextAndDigests) {
     SSL_free(ssl);
     SSL_CTX_free(ctx);
 
-    // The generator is seeded from the system's (CryptGenRandom).
+    // The generator is seeded from the system's (BCryptGenRandom).
     std::array<unsigned char, 32> random{};
     EXPECT_EQ(RAND_bytes(random.data(), static_cast<int>(random.size())), 1);
 
