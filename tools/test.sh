@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the test build, then the whole suite again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz
-# target for 20 seconds. Needs the packages of tools/packages-build.txt and
+# target for 20 seconds, then the Windows program and its tests under Wine
+# (tools/windows/test.sh). Needs the packages of tools/packages-build.txt and
 # tools/packages-test.txt; as root it installs the missing ones, as another
 # user it names them and stops. With CI=true, warnings are errors.
 set -euo pipefail
@@ -23,3 +24,5 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --preset sanitize -j "$jobs" -LE slow
 
 bash tools/fuzz.sh 20
+
+bash tools/windows/test.sh
