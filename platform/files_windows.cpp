@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -145,14 +149,17 @@ DWORD names_in(HANDLE folder, std::vector<std::wstring>& names) {
 // following a link and without letting anyone else rename or remove it while
 // it is open, so that the one checked is the one removed, and a folder that
 // is being emptied can't be swapped for a link to elsewhere; its entries are
-// listed through that same handle. 0 or the first failure's code.
-DWORD remove_entry(const std::wstring& path) {
+// listed through that same handle. With folder_only, a file at the path
+// (no link, no folder) is left as it is and fails as no folder. 0 or the
+// first failure's code.
+DWORD remove_entry(const std::wstring& path, bool folder_only = false) {
     Handle h(CreateFileW(path.c_str(), DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!h.valid()) return GetLastError();
     Kind kind;
     if (const DWORD err = kind_of(h.get(), kind); err != 0) return err;
+    if (folder_only && !kind.folder && !kind.link) return ERROR_DIRECTORY;
     if (kind.folder && !kind.link) {
         std::vector<std::wstring> names;
         if (const DWORD err = names_in(h.get(), names); err != 0) return err;
@@ -163,6 +170,59 @@ DWORD remove_entry(const std::wstring& path) {
     if (const DWORD err = remove_open(h.get()); err != 0) return err;
     if (!h.close_now()) return GetLastError();
     return 0;
+}
+
+bool same_text_ignoring_case(std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() && CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                                        static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Whether the path, as the system resolves it, names a device rather than
+// an entry of a file system: a pipe (\\.\pipe\..., or \\machine\pipe\... by
+// the name of its machine), a device name such as NUL or CON (in any folder,
+// where the system still takes it for the device), a volume or anything
+// else of the device namespace. A folder of a drive or a volume written in
+// that namespace (\\?\C:\..., \\?\Volume{...}\...) is a file system's path,
+// and so is a share's (\\?\UNC\...).
+bool names_a_device(const std::wstring& path) {
+    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return false;
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return false;
+    full.resize(length);
+
+    std::wstring_view rest = full;
+    const auto take = [&](std::wstring_view prefix) {
+        if (rest.size() < prefix.size() || !same_text_ignoring_case(rest.substr(0, prefix.size()), prefix)) {
+            return false;
+        }
+        rest.remove_prefix(prefix.size());
+        return true;
+    };
+    if (take(L"\\\\?\\") || take(L"\\\\.\\")) {
+        if (!take(L"UNC\\")) {
+            const bool drive_folder = rest.size() >= 3 && rest[0] < 0x80 && is_letter(static_cast<char>(rest[0])) &&
+                                      rest[1] == L':' && rest[2] == L'\\';
+            const bool volume_folder = take(L"Volume{") && rest.find(L'\\') != std::wstring_view::npos;
+            return !drive_folder && !volume_folder;
+        }
+    } else if (!take(L"\\\\")) {
+        return false;
+    }
+    // A share: \\machine\share\...; the share "pipe" holds the machine's pipes.
+    const std::size_t after_machine = rest.find(L'\\');
+    if (after_machine == std::wstring_view::npos) return false;
+    rest.remove_prefix(after_machine + 1);
+    return same_text_ignoring_case(rest.substr(0, rest.find(L'\\')), L"pipe");
+}
+
+// Only a regular file is read; a folder keeps the system's own error for
+// opening one to read.
+Result<void> check_readable_kind(DWORD attributes) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return system_failure(ERROR_ACCESS_DENIED);
+    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return fail("not a regular file");
+    return {};
 }
 
 }  // namespace
@@ -197,24 +257,49 @@ Result<bool> path_exists(const std::string& path) {
     return system_failure(err);
 }
 
-Result<void> read_file_secret(const char* path, SecretString& out) {
+Result<void> read_file_secret(const char* path, std::size_t max_bytes, SecretString& out) {
     auto wide = wide_path(path);
     if (!wide) return fail(std::move(wide).error());
-    Handle h(CreateFileW(wide->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.valid()) return system_failure(GetLastError());
-    LARGE_INTEGER size{};
-    if (GetFileSizeEx(h.get(), &size) && size.QuadPart > 0 && static_cast<unsigned long long>(size.QuadPart) < (1ull << 30)) {
-        out.reserve(out.size() + static_cast<std::size_t>(size.QuadPart) + 1);
+    // The kind is looked at before opening, so that a device is never opened
+    // at all (opening a pipe connects to its server), and again on what was
+    // opened, since the path may have changed in between. Nothing that is
+    // opened keeps the call waiting: the system does not wait for a pipe's
+    // server on opening, and no handle but a file's is ever read.
+    if (names_a_device(*wide)) return fail("not a regular file");
+    WIN32_FILE_ATTRIBUTE_DATA seen{};
+    if (GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &seen)) {
+        if (auto kind = check_readable_kind(seen.dwFileAttributes); !kind) return kind;
     }
-    while (true) {
+    // A pipe server at the other end learns nothing of who opened it.
+    Handle h(CreateFileW(wide->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_ANONYMOUS, nullptr));
+    if (!h.valid()) return system_failure(GetLastError());
+    if (GetFileType(h.get()) != FILE_TYPE_DISK) return fail("not a regular file");
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h.get(), &info)) return system_failure(GetLastError());
+    if (auto kind = check_readable_kind(info.dwFileAttributes); !kind) return kind;
+
+    const std::size_t start = out.size();
+    const auto too_large = [&] { return fail("file larger than " + std::to_string(max_bytes) + " bytes"); };
+    const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    if (size > max_bytes) return too_large();
+    if (size > 0) out.reserve(start + static_cast<std::size_t>(size) + 1);
+    auto failed = [&](Failure<Error> failure) -> Result<void> {
+        out.truncate(start);
+        return failure;
+    };
+    // One byte more than allowed is enough to know the file is too large.
+    while (out.size() - start <= max_bytes) {
         char* room = out.prepare(4096);
-        const std::size_t space = out.capacity() - out.size();
-        const DWORD ask = space < (1u << 30) ? static_cast<DWORD>(space) : (1u << 30);
+        const std::size_t wanted = std::min(out.capacity() - out.size(), max_bytes + 1 - (out.size() - start));
         DWORD got = 0;
-        if (!ReadFile(h.get(), room, ask, &got, nullptr)) return system_failure(GetLastError());
+        if (!ReadFile(h.get(), room, wanted < (1u << 30) ? static_cast<DWORD>(wanted) : (1u << 30), &got, nullptr)) {
+            return failed(system_failure(GetLastError()));
+        }
         if (got == 0) return {};
         out.commit(got);
     }
+    return failed(too_large());
 }
 
 Result<void> create_folder_all(const std::string& path) {
@@ -278,6 +363,13 @@ Result<void> remove_tree(const std::string& path) {
     auto wide = wide_path(path);
     if (!wide) return fail(std::move(wide).error());
     if (const DWORD err = remove_entry(*wide); err != 0) return system_failure(err);
+    return {};
+}
+
+Result<void> remove_folder_tree(const std::string& path) {
+    auto wide = wide_path(path);
+    if (!wide) return fail(std::move(wide).error());
+    if (const DWORD err = remove_entry(*wide, true); err != 0) return system_failure(err);
     return {};
 }
 

@@ -5,7 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
+#include <vector>
 
 #include "platform/files.hpp"
 #include "windows/system_texts.hpp"
@@ -21,7 +24,7 @@ bool exists_wide(const std::wstring& path) { return GetFileAttributesW(path.c_st
 
 std::string read_back(const std::string& path) {
     SecretString content;
-    auto r = platform::read_file_secret(path.c_str(), content);
+    auto r = platform::read_file_secret(path.c_str(), 1 << 20, content);
     EXPECT_TRUE(r.ok()) << r.error().message;
     return std::string(content.view());
 }
@@ -90,7 +93,7 @@ TEST(Files, NamesAreUtf8) {
 TEST(Files, ReadingAMissingFileIsTheSystemsError) {
     TempFolder tmp;
     SecretString content;
-    auto r = platform::read_file_secret(tmp.join("missing.txt").c_str(), content);
+    auto r = platform::read_file_secret(tmp.join("missing.txt").c_str(), 1 << 20, content);
     ASSERT_FALSE(r.ok());
     EXPECT_THAT(r.error().message, AnyOfArray(test::system_error_texts(2)));
 }
@@ -192,6 +195,166 @@ TEST(RemoveTree, RemovesLinksAsLinks) {
     ASSERT_TRUE(platform::remove_tree(tmp.join("tree")).ok());
     EXPECT_FALSE(exists_wide(tmp.wjoin(L"tree")));
     EXPECT_EQ(read_back(tmp.join("outside\\kept.txt")), "kept");
+}
+
+TEST(RemoveFolderTree, RemovesAFolderWithWhatItHolds) {
+    TempFolder tmp;
+    ASSERT_TRUE(platform::create_folder_all(tmp.join("docs\\inner")).ok());
+    ASSERT_TRUE(platform::write_file(tmp.join("docs\\inner\\page.html"), "page").ok());
+    auto r = platform::remove_folder_tree(tmp.join("docs"));
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    EXPECT_FALSE(exists_wide(tmp.wjoin(L"docs")));
+}
+
+TEST(RemoveFolderTree, LeavesAFileWhereTheFolderBelongs) {
+    TempFolder tmp;
+    ASSERT_TRUE(platform::write_file(tmp.join("docs"), "the user's own file").ok());
+    auto r = platform::remove_folder_tree(tmp.join("docs"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_THAT(r.error().message, AnyOfArray(test::system_error_texts(267)));
+    EXPECT_EQ(read_back(tmp.join("docs")), "the user's own file");
+}
+
+TEST(RemoveFolderTree, RemovesALinkAsALink) {
+    TempFolder tmp;
+    ASSERT_TRUE(platform::create_folder_all(tmp.join("elsewhere")).ok());
+    ASSERT_TRUE(platform::write_file(tmp.join("elsewhere\\kept.txt"), "kept").ok());
+    if (!make_link(tmp.wjoin(L"docs"), tmp.wjoin(L"elsewhere"), true)) GTEST_SKIP() << "no symbolic links here";
+    ASSERT_TRUE(platform::remove_folder_tree(tmp.join("docs")).ok());
+    EXPECT_FALSE(exists_wide(tmp.wjoin(L"docs")));
+    EXPECT_EQ(read_back(tmp.join("elsewhere\\kept.txt")), "kept");
+}
+
+// ---- reading a file that may hold a secret ----------------------------------------
+
+// A named pipe whose server never answers: a client reading from it would
+// wait for ever. Closing it early ends such a wait.
+class SilentPipe {
+public:
+    SilentPipe() {
+        static unsigned counter = 0;
+        name_ = "\\\\.\\pipe\\tovarine-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+        const std::wstring wide = platform::widen(name_);
+        // Not waiting, so that asking whether a client came does not wait.
+        server_ = CreateNamedPipeW(wide.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 4096, 4096, 0,
+                                   nullptr);
+        EXPECT_NE(server_, INVALID_HANDLE_VALUE) << "CreateNamedPipeW: " << GetLastError();
+    }
+    ~SilentPipe() { close(); }
+    SilentPipe(const SilentPipe&) = delete;
+    SilentPipe& operator=(const SilentPipe&) = delete;
+
+    const std::string& name() const { return name_; }
+    // Whether a client has opened the pipe (and perhaps closed it again).
+    bool opened() const {
+        if (ConnectNamedPipe(server_, nullptr)) return true;
+        return GetLastError() != ERROR_PIPE_LISTENING;
+    }
+    void close() {
+        if (server_ != INVALID_HANDLE_VALUE) CloseHandle(server_);
+        server_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    std::string name_;
+    HANDLE server_ = INVALID_HANDLE_VALUE;
+};
+
+// What stands at the path that is read.
+enum class Put {
+    text,
+    text_by_verbatim_path,  // a file, named in the \\?\ form
+    folder,
+    link_to_text,
+    link_to_folder,
+    silent_pipe,
+    silent_pipe_by_machine_name,  // \\localhost\pipe\...
+    device,
+    device_name_in_folder,
+};
+
+struct ReadCase {
+    const char* name;
+    Put put;
+    // The file's bytes, or the device's name.
+    std::string_view text;
+    std::size_t limit;
+    // What was read; or the program's own refusal; or the system's error.
+    std::string_view content;
+    std::string_view error;
+    int system_code;
+};
+
+constexpr ReadCase kReadCases[] = {
+    {"empty", Put::text, "", 4, "", "", 0},
+    {"at the limit", Put::text, "abcd", 4, "abcd", "", 0},
+    {"one byte past it", Put::text, "abcde", 4, "", "file larger than 4 bytes", 0},
+    {"a file named in the verbatim form", Put::text_by_verbatim_path, "abcd", 4, "abcd", "", 0},
+    {"a link to a regular file", Put::link_to_text, "u:p\r\n", 1024, "u:p\r\n", "", 0},
+    {"a folder", Put::folder, "", 1024, "", "", 5},
+    {"a link to a folder", Put::link_to_folder, "", 1024, "", "", 5},
+    {"a named pipe whose server never answers", Put::silent_pipe, "", 1024, "", "not a regular file", 0},
+    {"a named pipe by the name of its machine", Put::silent_pipe_by_machine_name, "", 1024, "", "not a regular file",
+     0},
+    {"the null device", Put::device, "\\\\.\\NUL", 1024, "", "not a regular file", 0},
+    {"a device's name in a folder", Put::device_name_in_folder, "NUL", 1024, "", "not a regular file", 0},
+    {"the console's input", Put::device, "CONIN$", 1024, "", "not a regular file", 0},
+    {"a drive's volume", Put::device, "\\\\.\\C:", 1024, "", "not a regular file", 0},
+};
+
+TEST(ReadFileSecret, OnlyARegularFileUpToItsLimitAndNothingWaits) {
+    for (const ReadCase& c : kReadCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        std::string path = tmp.join("file");
+        SilentPipe pipe;
+        switch (c.put) {
+            case Put::text: ASSERT_TRUE(platform::write_file(path, c.text).ok()); break;
+            case Put::text_by_verbatim_path:
+                ASSERT_TRUE(platform::write_file(path, c.text).ok());
+                path = "\\\\?\\" + path;
+                break;
+            case Put::folder: ASSERT_TRUE(platform::create_folder_all(path).ok()); break;
+            case Put::link_to_text:
+                ASSERT_TRUE(platform::write_file(tmp.join("target"), c.text).ok());
+                if (!make_link(tmp.wjoin(L"file"), tmp.wjoin(L"target"), false)) continue;
+                break;
+            case Put::link_to_folder:
+                ASSERT_TRUE(platform::create_folder_all(tmp.join("target")).ok());
+                if (!make_link(tmp.wjoin(L"file"), tmp.wjoin(L"target"), true)) continue;
+                break;
+            case Put::silent_pipe: path = pipe.name(); break;
+            case Put::silent_pipe_by_machine_name: path = "\\\\localhost" + pipe.name().substr(3); break;
+            case Put::device: path = c.text; break;
+            case Put::device_name_in_folder: path = tmp.join(c.text); break;
+        }
+        SecretString out("kept:");
+        // On a thread of its own, so that a read that waits fails the test
+        // instead of hanging it.
+        auto reading =
+            std::async(std::launch::async, [&] { return platform::read_file_secret(path.c_str(), c.limit, out); });
+        if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the read is still waiting after 10 s";
+            pipe.close();
+        }
+        auto read = reading.get();
+        if (c.put == Put::silent_pipe || c.put == Put::silent_pipe_by_machine_name) {
+            EXPECT_FALSE(pipe.opened()) << "a pipe is refused before it is opened";
+        }
+        if (c.error.empty() && c.system_code == 0) {
+            ASSERT_TRUE(read.ok()) << read.error().message;
+            EXPECT_EQ(out.view(), "kept:" + std::string(c.content));
+            continue;
+        }
+        ASSERT_FALSE(read.ok());
+        if (c.system_code != 0) {
+            EXPECT_THAT(read.error().message, AnyOfArray(test::system_error_texts(c.system_code)));
+        } else {
+            EXPECT_EQ(read.error().message, c.error);
+        }
+        // What was there before is all that is left.
+        EXPECT_EQ(out.view(), "kept:");
+    }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ inline constexpr SystemText kSystemTexts[] = {
     {183, "Cannot create a file when that file already exists.", "File already exists."},
     {232, "The pipe is being closed.", "Pipe closed."},
     {233, "No process is on the other end of the pipe.", "Pipe not connected."},
+    {267, "The directory name is invalid.", "Directory name invalid."},
     {681, "The create operation stopped after reaching a symbolic link.", ""},
     {1155, "No application is associated with the specified file for this operation.", "No associated application."},
     {10060,

@@ -6,6 +6,7 @@
 // fixture). The program's user folders lie in that prefix; each test starts
 // without them.
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -167,6 +168,81 @@ TEST_F(WindowsProgram, DocsOpensTheStartDocumentWithTheAssociatedProgram) {
               "\"" + opener + "\" \"" + kRoaming + "\\Tovarine\\data\\cli\\docs\\docs\\index.html\"");
     EXPECT_FALSE(path_exists(bin_.join("xdg-open-ran")));
     EXPECT_THAT(read_file(linux_roaming() + "/Tovarine/data/cli/docs/docs/index.html"), HasSubstr("<!DOCTYPE html>"));
+}
+
+// What stands where a folder of the book belongs stays when it is a file of
+// the user's; the run says why the book can't go there.
+TEST_F(WindowsProgram, DocsLeavesAFileWhereItsFolderBelongs) {
+    const std::string docs = linux_roaming() + "/Tovarine/data/cli/docs";
+    std::filesystem::create_directories(linux_roaming() + "/Tovarine/data/cli");
+    write_file(docs, "the user's own file");
+    auto r = run({"--docs"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, AnyOfArray(system_error_lines("tovarine-cli error: Could not create docs: ", 183, "\n")));
+    EXPECT_EQ(read_file(docs), "the user's own file");
+}
+
+// ---- hostile files ------------------------------------------------------------
+
+// Only a regular file of at most 1 MiB is read as the configuration or the
+// credential file; anything else is one error line, and nothing waits (a
+// named pipe of the Linux side included, which Wine opens as a pipe).
+TEST_F(WindowsProgram, WhatIsNotARegularFileOfASaneSizeIsRefused) {
+    enum class Put { folder, fifo, one_byte_too_many };
+    enum class Where { config, credential };
+    struct Case {
+        const char* name;
+        Where where;
+        Put put;
+        // The text after "tovarine-cli error: " and before the line end; a
+        // system error's code in place of its text.
+        std::string before;
+        int system_code;
+        std::string after;
+    };
+    const std::string kInvalid = "tovarine-cli.toml exists but is invalid:\n\n";
+    const std::string kTip = "\ntip: use `tovarine-cli --reset-config` to reset it";
+    const std::string kRead = "[authorization] PATH read error: ";
+    const Case cases[] = {
+        {"configuration a folder", Where::config, Put::folder, kInvalid, 5, kTip},
+        {"configuration a named pipe", Where::config, Put::fifo, kInvalid + "not a regular file", 0, kTip},
+        {"configuration one byte over 1 MiB", Where::config, Put::one_byte_too_many,
+         kInvalid + "file larger than 1048576 bytes", 0, kTip},
+        {"credential a folder", Where::credential, Put::folder, kRead, 5, ""},
+        {"credential a named pipe", Where::credential, Put::fifo, kRead + "not a regular file", 0, ""},
+        {"credential one byte over 1 MiB", Where::credential, Put::one_byte_too_many,
+         kRead + "file larger than 1048576 bytes", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(linux_roaming() + "/Tovarine");
+        const std::string config_folder = linux_roaming() + "/Tovarine/config/cli";
+        std::filesystem::create_directories(config_folder);
+        TempDir files;
+        const std::string path =
+            c.where == Where::config ? config_folder + "/tovarine-cli.toml" : files.join("credential");
+        switch (c.put) {
+            case Put::folder: std::filesystem::create_directory(path); break;
+            case Put::fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+            case Put::one_byte_too_many: write_file(path, "u:p\n" + std::string((1u << 20) - 3, 'x')); break;
+        }
+        RunOptions o;
+        // A hang is a failure, not a wait.
+        o.timeout = 20s;
+        std::vector<std::string> args;
+        if (c.where == Where::credential) args = {"-a", windows_path(path), "state_audio"};
+        auto r = run(args, o);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.out, "");
+        if (c.system_code != 0) {
+            EXPECT_THAT(r.err, AnyOfArray(system_error_lines("tovarine-cli error: " + c.before, c.system_code,
+                                                             c.after + "\n")));
+        } else {
+            EXPECT_EQ(r.err, "tovarine-cli error: " + c.before + c.after + "\n");
+        }
+    }
 }
 
 // ---- the command line ---------------------------------------------------------
