@@ -16,7 +16,8 @@ namespace tov::platform {
 // xdg-open: No such file or directory (os error 2)").
 // Windows: asks the shell to open the file with the program associated with
 // its type (ShellExecuteExW, its default verb; no command line is built and
-// no command interpreter runs), without any error dialog; a failure gives the
+// no command interpreter runs), without any error dialog; a failure gives
+// "could not start the program associated with {.ext} files: " and the
 // system's error text ("... (os error 1155)" when no program is associated).
 Result<void> open_with_default_application(const std::string& path);
 

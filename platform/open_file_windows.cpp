@@ -5,9 +5,22 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include "platform/platform.hpp"
 #include "platform/text_windows.hpp"
 
 namespace tov::platform {
+
+namespace {
+
+// ".html files", or "the file" for a name without an extension.
+std::string file_type(const std::string& path) {
+    const std::size_t name = path.find_last_of("/\\");
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (name != std::string::npos && dot < name)) return "the file";
+    return path.substr(dot) + " files";
+}
+
+}  // namespace
 
 // The shell looks the file's type up and starts the program associated with
 // it, with the file in the place its registered command line has for it: no
@@ -30,7 +43,10 @@ Result<void> open_with_default_application(const std::string& path) {
     const BOOL started = ShellExecuteExW(&request);
     const DWORD err = started ? 0 : GetLastError();
     if (SUCCEEDED(com)) CoUninitialize();
-    if (!started) return system_failure(err);
+    // The shell does not say which program it could not start, only the
+    // type whose program it is.
+    if (!started)
+        return fail(Error("could not start the program associated with " + file_type(path) + ": " + os_error_text(static_cast<int>(err))));
     return {};
 }
 

@@ -170,6 +170,25 @@ TEST_F(WindowsProgram, DocsOpensTheStartDocumentWithTheAssociatedProgram) {
     EXPECT_THAT(read_file(linux_roaming() + "/Tovarine/data/cli/docs/docs/index.html"), HasSubstr("<!DOCTYPE html>"));
 }
 
+// A program associated with .html files that is not there: the book is
+// extracted, and the run names what could not be started.
+TEST_F(WindowsProgram, DocsNamesTheAssociationWhoseProgramCannotStart) {
+    for (const std::vector<std::string>& reg :
+         {std::vector<std::string>{"reg", "add", "HKLM\\Software\\Classes\\tovarine-missing.html\\shell\\open\\command",
+                                   "/ve", "/d", "\"Z:\\nowhere\\opener.exe\" \"%1\"", "/f"},
+          std::vector<std::string>{"reg", "add", "HKLM\\Software\\Classes\\.html", "/ve", "/d", "tovarine-missing.html", "/f"}}) {
+        auto added = run({reg.begin() + 1, reg.end()}, {}, reg.front());
+        ASSERT_EQ(added.exit_code, 0) << added.describe();
+    }
+    auto r = run({"--docs"});
+    EXPECT_EQ(r.exit_code, 1) << r.describe();
+    EXPECT_THAT(r.err, AnyOfArray(system_error_lines(
+                           "tovarine-cli error: Could not create docs: could not start the program associated with "
+                           ".html files: ",
+                           2, "\n")));
+    EXPECT_THAT(read_file(linux_roaming() + "/Tovarine/data/cli/docs/docs/index.html"), HasSubstr("<!DOCTYPE html>"));
+}
+
 // What stands where a folder of the book belongs stays when it is a file of
 // the user's; the run says why the book can't go there.
 TEST_F(WindowsProgram, DocsLeavesAFileWhereItsFolderBelongs) {
