@@ -444,79 +444,152 @@ bool Reader::scan_number(Number* out) {
 // ---- whole values -------------------------------------------------------------
 
 bool Reader::skip_value() {
-    // The open brackets, one bit each (1 for an object), in the scratch buffer.
+    // The open brackets, one bit each (1 for an object): the first 64 in a
+    // word, deeper ones in the scratch buffer, so any depth passes.
     std::size_t depth = 0;
+    std::uint64_t near = 0;
     scratch_.clear();
     auto push = [&](bool object) {
-        if (depth / 8 >= scratch_.size()) scratch_ += '\0';
-        const auto bit = static_cast<unsigned char>(1u << (depth % 8));
-        auto& byte = reinterpret_cast<unsigned char&>(scratch_[depth / 8]);
-        byte = object ? static_cast<unsigned char>(byte | bit) : static_cast<unsigned char>(byte & ~bit);
+        if (depth < 64) {
+            near = object ? near | (std::uint64_t{1} << depth) : near & ~(std::uint64_t{1} << depth);
+        } else {
+            const std::size_t i = depth - 64;
+            if (i / 8 >= scratch_.size()) scratch_ += '\0';
+            const auto bit = static_cast<unsigned char>(1u << (i % 8));
+            auto& byte = reinterpret_cast<unsigned char&>(scratch_[i / 8]);
+            byte = object ? static_cast<unsigned char>(byte | bit) : static_cast<unsigned char>(byte & ~bit);
+        }
         ++depth;
     };
     auto top_is_object = [&] {
         const std::size_t i = depth - 1;
-        return (static_cast<unsigned char>(scratch_[i / 8]) >> (i % 8) & 1u) != 0;
+        if (i < 64) return (near >> i & 1u) != 0;
+        return (static_cast<unsigned char>(scratch_[(i - 64) / 8]) >> ((i - 64) % 8) & 1u) != 0;
+    };
+    // The cursor lives in a register; p_ follows it before every call and
+    // every failure, which name their place through it.
+    const char* p = p_;
+    const char* const end = end_;
+    // The next byte that is not a blank, or -1 at the end.
+    auto next = [&]() -> int {
+        if (p != end && static_cast<unsigned char>(*p) > ' ') return static_cast<unsigned char>(*p);
+        while (p != end) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            if (c > ' ' || (c != ' ' && c != '\n' && c != '\t' && c != '\r')) return c;
+            ++p;
+        }
+        return -1;
+    };
+    auto fail_at_next = [&](Syntax code) {
+        p_ = p;
+        return fail_next(code);
+    };
+    // With p just after an opening quote: past the closing one.
+    auto skip_text = [&]() {
+        const char* q = plain_run(p, end);
+        if (q != end && *q == '"') {
+            p = q + 1;
+            return true;
+        }
+        p_ = p;
+        std::string_view ignored;
+        const bool ok = read_string_rest(ignored, q, false);
+        p = p_;
+        return ok;
     };
 
-    for (;;) {
-        // A value must start here.
-        int c = skip_ws();
-        switch (c) {
-        case -1: return fail_next(Syntax::EofValue);
-        case 'n': ++p_; if (!parse_ident("ull")) return false; break;
-        case 't': ++p_; if (!parse_ident("rue")) return false; break;
-        case 'f': ++p_; if (!parse_ident("alse")) return false; break;
-        case '"': ++p_; if (!skip_string()) return false; break;
-        case '[':
-        case '{': {
-            const bool object = c == '{';
-            push(object);
-            ++p_;
-            c = skip_ws();
-            if (c < 0) return fail_next(object ? Syntax::EofObject : Syntax::EofList);
-            if (c == (object ? '}' : ']')) {
-                ++p_;
-                --depth;
-                break;
-            }
-            if (!object) continue;
+    int c;
+value:  // A value must start here.
+    c = next();
+    if (c == '"') {
+        ++p;
+        if (!skip_text()) return false;
+        goto after_value;
+    }
+    if (c == '-' || (c >= '0' && c <= '9')) {
+        if (const char* q = plain_digits(p, end)) {
+            p = q;
+            goto after_value;
+        }
+        p_ = p;
+        if (!scan_number(nullptr)) return false;
+        p = p_;
+        goto after_value;
+    }
+    switch (c) {
+    case -1: return fail_at_next(Syntax::EofValue);
+    case 'n':
+    case 't':
+    case 'f':
+        p_ = p + 1;
+        if (!parse_ident(c == 'n' ? "ull" : c == 't' ? "rue" : "alse")) return false;
+        p = p_;
+        goto after_value;
+    case '{':
+        push(true);
+        ++p;
+        c = next();
+        if (c == '}') {
+            ++p;
+            --depth;
+            goto after_value;
+        }
+        if (c < 0) return fail_at_next(Syntax::EofObject);
+        goto member_name;
+    case '[':
+        push(false);
+        ++p;
+        c = next();
+        if (c == ']') {
+            ++p;
+            --depth;
+            goto after_value;
+        }
+        if (c < 0) return fail_at_next(Syntax::EofList);
+        goto value;
+    default: return fail_at_next(Syntax::ExpectedValue);
+    }
+
+after_value:  // After a whole value: a "," or the closing bracket of each open one.
+    if (depth == 0) {
+        p_ = p;
+        return true;
+    }
+    c = next();
+    if (top_is_object()) {
+        if (c == ',') {
+            ++p;
             goto member_name;
         }
-        default:
-            if (c == '-' || (c >= '0' && c <= '9')) {
-                if (!scan_number(nullptr)) return false;
-                break;
-            }
-            return fail_next(Syntax::ExpectedValue);
+        if (c == '}') {
+            ++p;
+            --depth;
+            goto after_value;
         }
-
-        // After a whole value: a "," or the closing bracket of each open one.
-        for (;;) {
-            if (depth == 0) return true;
-            const bool object = top_is_object();
-            c = skip_ws();
-            if (c == ',') {
-                ++p_;
-                break;
-            }
-            if (c == (object ? '}' : ']')) {
-                ++p_;
-                --depth;
-                continue;
-            }
-            if (c < 0) return fail_next(object ? Syntax::EofObject : Syntax::EofList);
-            return fail_next(object ? Syntax::ExpectedObjectCommaOrEnd : Syntax::ExpectedListCommaOrEnd);
-        }
-        if (!top_is_object()) continue;
-
-    member_name:
-        c = skip_ws();
-        if (c != '"') return fail_next(c < 0 ? Syntax::EofObject : Syntax::KeyMustBeString);
-        ++p_;
-        if (!skip_string()) return false;
-        if (!parse_colon()) return false;
+        return fail_at_next(c < 0 ? Syntax::EofObject : Syntax::ExpectedObjectCommaOrEnd);
     }
+    if (c == ',') {
+        ++p;
+        goto value;
+    }
+    if (c == ']') {
+        ++p;
+        --depth;
+        goto after_value;
+    }
+    return fail_at_next(c < 0 ? Syntax::EofList : Syntax::ExpectedListCommaOrEnd);
+
+member_name:
+    c = next();
+    if (c != '"') return fail_at_next(c < 0 ? Syntax::EofObject : Syntax::KeyMustBeString);
+    ++p;
+    if (!skip_text()) return false;
+    if (next() != ':') {
+        p_ = p;
+        return fail_next(p == end ? Syntax::EofObject : Syntax::ExpectedColon);
+    }
+    ++p;
+    goto value;
 }
 
 bool Reader::read_any() {
