@@ -486,14 +486,13 @@ bool Reader::skip_value() {
     };
     // With p just after an opening quote: past the closing one.
     auto skip_text = [&]() {
-        const char* q = plain_run(p, end);
-        if (q != end && *q == '"') {
+        if (const char* q = plain_string_end(p, end)) {
             p = q + 1;
             return true;
         }
         p_ = p;
         std::string_view ignored;
-        const bool ok = read_string_rest(ignored, q, false);
+        const bool ok = read_string_rest(ignored, plain_run(p, end), false);
         p = p_;
         return ok;
     };
@@ -559,6 +558,11 @@ after_value:  // After a whole value: a "," or the closing bracket of each open 
     if (top_is_object()) {
         if (c == ',') {
             ++p;
+            // The next name mostly follows the comma at once.
+            if (p != end && *p == '"') {
+                ++p;
+                goto member_name_text;
+            }
             goto member_name;
         }
         if (c == '}') {
@@ -583,6 +587,14 @@ member_name:
     c = next();
     if (c != '"') return fail_at_next(c < 0 ? Syntax::EofObject : Syntax::KeyMustBeString);
     ++p;
+member_name_text: {
+    // The colon mostly follows the name at once.
+    const char* q = plain_string_end(p, end);
+    if (q != nullptr && end - q >= 2 && q[1] == ':') {
+        p = q + 2;
+        goto value;
+    }
+}
     if (!skip_text()) return false;
     if (next() != ':') {
         p_ = p;

@@ -185,23 +185,21 @@ public:
     // else the decoded copy in the scratch buffer (valid until the next
     // string is read).
     bool read_string(std::string_view& out) {
-        const char* p = plain_run(p_, end_);
-        if (p != end_ && *p == '"') {
-            out = std::string_view(p_, static_cast<std::size_t>(p - p_));
-            p_ = p + 1;
+        if (const char* q = plain_string_end(p_, end_)) {
+            out = std::string_view(p_, static_cast<std::size_t>(q - p_));
+            p_ = q + 1;
             return true;
         }
-        return read_string_rest(out, p, true);
+        return read_string_rest(out, plain_run(p_, end_), true);
     }
     // The same, checking the syntax only.
     bool skip_string() {
-        const char* p = plain_run(p_, end_);
-        if (p != end_ && *p == '"') {
-            p_ = p + 1;
+        if (const char* q = plain_string_end(p_, end_)) {
+            p_ = q + 1;
             return true;
         }
         std::string_view ignored;
-        return read_string_rest(ignored, p, false);
+        return read_string_rest(ignored, plain_run(p_, end_), false);
     }
     // With the cursor at "-" or a digit: reads one number whole.
     bool read_number(Number& out) {
@@ -230,8 +228,10 @@ public:
             if (non_digit == 0) return nullptr;
             q += 8;
         }
-        q += __builtin_ctzll(non_digit) / 8;
-        const char c = *q;
+        const int at = __builtin_ctzll(non_digit);
+        q += at / 8;
+        // The byte after the digits, taken from the word already loaded.
+        const auto c = static_cast<char>(x >> (at & ~7));
         if (q == p || (*p == '0' && q - p > 1) || c == '.' || c == 'e' || c == 'E') return nullptr;
         return q;
     }
@@ -300,6 +300,36 @@ public:
     // reader read, for the readers that keep a value (the error object).
     std::string_view last_text;
     std::int64_t last_integer = 0;
+
+    // With p just after an opening quote: the closing quote when the string
+    // holds no escape, no control byte and no multi-byte character, as most
+    // do, and sixteen bytes can be read at a time up to it; nullptr for
+    // anything else, which plain_run and the general reading take. Which
+    // byte stopped the scan is told by the masks, not by loading it again.
+    static const char* plain_string_end(const char* p, const char* end) {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i space = _mm_set1_epi8(0x20);
+        while (end - p >= 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const auto quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, quote)));
+            const auto others = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, backslash), _mm_cmplt_epi8(x, space))));
+            if (quotes != 0) {
+                // Plain when nothing else stands before the first quote.
+                if ((others & (quotes ^ (quotes - 1))) != 0) return nullptr;
+                return p + __builtin_ctz(quotes);
+            }
+            if (others != 0) return nullptr;
+            p += 16;
+        }
+        return nullptr;
+#else
+        const char* q = plain_run(p, end);
+        return q != end && *q == '"' ? q : nullptr;
+#endif
+    }
 
     // Gives the first byte from p that is a quote, a backslash, a control
     // byte or the start of a multi-byte character, or the end.

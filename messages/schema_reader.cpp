@@ -204,8 +204,7 @@ inline bool read_text(Reader& r, Tag tag) {
     // cursor, as most are.
     const char* p = r.cursor();
     if (tag != Tag::Ipv4 && p != r.end() && *p == '"') {
-        const char* q = Reader::plain_run(p + 1, r.end());
-        if (q != r.end() && *q == '"') {
+        if (const char* q = Reader::plain_string_end(p + 1, r.end())) {
             r.last_text = std::string_view(p + 1, static_cast<std::size_t>(q - p - 1));
             r.skip(static_cast<std::size_t>(q + 1 - p));
             return true;
