@@ -90,8 +90,12 @@ struct Field {
     const Kind* kind;
     std::uint64_t head;
     MemberKey key;
+    // The tag of the kind, or of the kind inside an optional one: what a
+    // plain value of the member is, kept beside the key for the reading of
+    // plain members.
+    Tag plain_tag;
 
-    constexpr Field(std::string_view n, const Kind* k) : name(n), kind(k), head(name_head(n)), key(n) {}
+    constexpr Field(std::string_view n, const Kind* k);
 };
 
 // The most fields a record may have (the bits of Record::required).
@@ -136,6 +140,9 @@ struct Kind {
     const Enumeration* enumeration = nullptr;
     const Union* variants = nullptr;
 };
+
+constexpr Field::Field(std::string_view n, const Kind* k)
+    : name(n), kind(k), head(name_head(n)), key(n), plain_tag(k->tag == Tag::Optional ? k->inner->tag : k->tag) {}
 
 // The expecting text of a scalar kind ("u32", "a string", ...).
 std::string_view scalar_expecting(Tag tag);

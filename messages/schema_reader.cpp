@@ -346,17 +346,87 @@ inline bool read_member_value(Reader& r, const Kind& kind) {
     }
 }
 
+// The end of a plain value of the kind at p: a string without escapes or
+// multi-byte characters, or an integer whose digits keep it in range; nullptr
+// for anything else, which the general reading of the kind takes.
+inline const char* plain_value_end(Tag tag, const char* p, const char* end) {
+    switch (tag) {
+    case Tag::Text:
+    case Tag::Path: {
+        if (*p != '"') return nullptr;
+        const char* q = Reader::plain_string_end(p + 1, end);
+        return q != nullptr ? q + 1 : nullptr;
+    }
+    case Tag::U8:
+    case Tag::U16:
+    case Tag::U32:
+    case Tag::U64:
+    case Tag::Usize: {
+        const char* q = Reader::plain_digits(p, end);
+        if (q == nullptr) return nullptr;
+        const auto kind = static_cast<std::size_t>(tag) - static_cast<std::size_t>(Tag::U8);
+        const auto digits = static_cast<std::size_t>(q - p);
+        if (digits < kIntegerMaxDigits[kind]) return q;
+        return nullptr;
+    }
+    default: return nullptr;
+    }
+}
+
 bool read_record_object(Reader& r, const Record& rec, const FieldSink* sink) {
     static_assert(sizeof(std::uint64_t) * 8 * 2 >= kMaxFields);
     if (!r.enter()) return false;
     r.bump();
     std::uint64_t seen[2] = {0, 0};
     std::size_t hint = 0;
+    // While every member so far came in declared order, none from hint on
+    // has been seen.
+    bool in_order = true;
     bool first = true;
     bool ok = true;
     for (;;) {
+        if (sink == nullptr) {
+            // Members in declared order, each `"name":` right after the one
+            // before, with plain values, as replies mostly write them: read
+            // with the cursor in a register, the name compared as bytes and
+            // the value by its kind's plain form. A member that is not plain
+            // in its value has that read the general way; anything else ends
+            // this run and goes to the general path below.
+            const char* p = r.cursor();
+            const char* const end = r.end();
+            while (hint < rec.count && (in_order || (seen[hint / 64] & (std::uint64_t{1} << (hint % 64))) == 0) &&
+                   end - p >= 18) {
+                const Field& f = rec.fields[hint];
+                const char* q = p;
+                if (!first) {
+                    if (*q != ',') break;
+                    ++q;
+                }
+                const MemberKey& key = f.key;
+                std::uint64_t a, b;
+                std::memcpy(&a, q, 8);
+                std::memcpy(&b, q + 8, 8);
+                if (key.size == 0 || (((a ^ key.bytes[0]) & key.mask[0]) | ((b ^ key.bytes[1]) & key.mask[1])) != 0) break;
+                q += key.size;
+                seen[hint / 64] |= std::uint64_t{1} << (hint % 64);
+                ++hint;
+                first = false;
+                if (const char* v = plain_value_end(f.plain_tag, q, end)) {
+                    p = v;
+                    continue;
+                }
+                r.skip(static_cast<std::size_t>(q - r.cursor()));
+                if (!read_member_value(r, *f.kind)) {
+                    ok = false;
+                    break;
+                }
+                p = r.cursor();
+            }
+            if (!ok) break;
+            r.skip(static_cast<std::size_t>(p - r.cursor()));
+        }
         std::size_t i = hint;
-        if (hint < rec.count && (seen[hint / 64] & (std::uint64_t{1} << (hint % 64))) == 0 &&
+        if (sink != nullptr && hint < rec.count && (seen[hint / 64] & (std::uint64_t{1} << (hint % 64))) == 0 &&
             match_member_key(r, rec.fields[hint], first)) {
             first = false;
         } else {
@@ -368,6 +438,7 @@ bool read_record_object(Reader& r, const Record& rec, const FieldSink* sink) {
                 break;
             }
             i = find_field(r, rec, name, hint);
+            in_order = in_order && i == hint;
             if (i == rec.count) {
                 if (!r.parse_colon() || !r.skip_value()) {
                     ok = false;
