@@ -443,6 +443,103 @@ bool Reader::scan_number(Number* out) {
 
 // ---- whole values -------------------------------------------------------------
 
+namespace {
+
+// The members of an object whose every member is `"name":` (without blanks,
+// of a name short enough for two words) with a plain string or a plain
+// number, as the objects of a long list mostly are; the list's objects are
+// then compared with it byte for byte.
+struct ObjectShape {
+    static constexpr std::size_t kMaxMembers = 16;
+    struct Member {
+        std::uint64_t bytes[2];
+        std::uint64_t mask[2];
+        std::size_t size;
+        bool text;  // a string, else a number
+    };
+    std::size_t count = 0;  // 0: no shape
+    Member members[kMaxMembers];
+};
+
+// The end of the object at p when it has exactly the shape: the same names
+// in the same order, values of the same kinds in their plain forms, nothing
+// between. Bytes equal to names that were read before are names that read
+// the same way, and plain values are valid by their form, so the object is
+// valid whenever this finds its end; anything else gives nullptr.
+const char* object_of_shape(const ObjectShape& shape, const char* p, const char* end) {
+    const char* q = p + 1;
+    for (std::size_t i = 0; i < shape.count; ++i) {
+        const ObjectShape::Member& m = shape.members[i];
+        if (i > 0) {
+            if (q == end || *q != ',') return nullptr;
+            ++q;
+        }
+        if (end - q < 16) return nullptr;
+        std::uint64_t a, b;
+        std::memcpy(&a, q, 8);
+        std::memcpy(&b, q + 8, 8);
+        if ((((a ^ m.bytes[0]) & m.mask[0]) | ((b ^ m.bytes[1]) & m.mask[1])) != 0) return nullptr;
+        q += m.size;
+        const char* e;
+        if (m.text) {
+            if (*q != '"') return nullptr;
+            e = Reader::plain_string_end(q + 1, end);
+            if (e == nullptr) return nullptr;
+            ++e;
+        } else {
+            e = Reader::plain_digits(q, end);
+            if (e == nullptr) return nullptr;
+        }
+        q = e;
+    }
+    if (q == end || *q != '}') return nullptr;
+    return q + 1;
+}
+
+// The shape of the valid object at p (end is the end of the body), or none
+// (count 0) when it has another form.
+void learn_shape(ObjectShape& shape, const char* p, const char* end) {
+    shape.count = 0;
+    const char* q = p + 1;
+    std::size_t n = 0;
+    while (q != end && *q != '}') {
+        if (n == ObjectShape::kMaxMembers) return;
+        if (n > 0) {
+            if (*q != ',') return;
+            ++q;
+        }
+        if (q == end || *q != '"') return;
+        const char* name_end = Reader::plain_string_end(q + 1, end);
+        if (name_end == nullptr || end - name_end < 2 || name_end[1] != ':') return;
+        ObjectShape::Member& m = shape.members[n];
+        m.size = static_cast<std::size_t>(name_end + 2 - q);
+        if (m.size > 16 || end - q < 16) return;
+        m.bytes[0] = m.bytes[1] = m.mask[0] = m.mask[1] = 0;
+        for (std::size_t k = 0; k < m.size; ++k) {
+            m.bytes[k / 8] |= std::uint64_t{static_cast<unsigned char>(q[k])} << (8 * (k % 8));
+            m.mask[k / 8] |= std::uint64_t{0xFF} << (8 * (k % 8));
+        }
+        q += m.size;
+        const char* e;
+        if (q != end && *q == '"') {
+            m.text = true;
+            e = Reader::plain_string_end(q + 1, end);
+            if (e == nullptr) return;
+            ++e;
+        } else {
+            m.text = false;
+            e = Reader::plain_digits(q, end);
+            if (e == nullptr) return;
+        }
+        q = e;
+        ++n;
+    }
+    if (q == end) return;
+    shape.count = n;
+}
+
+}  // namespace
+
 bool Reader::skip_value() {
     // The open brackets, one bit each (1 for an object): the first 64 in a
     // word, deeper ones in the scratch buffer, so any depth passes.
@@ -470,6 +567,14 @@ bool Reader::skip_value() {
     // every failure, which name their place through it.
     const char* p = p_;
     const char* const end = end_;
+    // The shapes of the last objects read member by member in a list, and
+    // the object now read so that its shape can be taken when it ends.
+    // Objects of other forms stop the learning after a few in a row.
+    ObjectShape shapes[2];
+    std::size_t next_shape = 0;
+    const char* shape_from = nullptr;
+    std::size_t shape_depth = 0;
+    int shapeless_in_a_row = 0;
     // The next byte that is not a blank, or -1 at the end.
     auto next = [&]() -> int {
         if (p != end && static_cast<unsigned char>(*p) > ' ') return static_cast<unsigned char>(*p);
@@ -525,6 +630,20 @@ value:  // A value must start here.
         p = p_;
         goto after_value;
     case '{':
+        if (depth > 0 && !top_is_object()) {
+            // An object in a list: mostly of the shape of one before it.
+            for (const ObjectShape& shape : shapes) {
+                if (shape.count == 0) continue;
+                if (const char* e = object_of_shape(shape, p, end)) {
+                    p = e;
+                    goto after_value;
+                }
+            }
+            if (shape_from == nullptr && shapeless_in_a_row < 8) {
+                shape_from = p;
+                shape_depth = depth + 1;
+            }
+        }
         push(true);
         ++p;
         c = next();
@@ -567,6 +686,18 @@ after_value:  // After a whole value: a "," or the closing bracket of each open 
         }
         if (c == '}') {
             ++p;
+            if (depth == shape_depth && shape_from != nullptr) {
+                ObjectShape learnt;
+                learn_shape(learnt, shape_from, end);
+                if (learnt.count != 0) {
+                    shapes[next_shape] = learnt;
+                    next_shape = (next_shape + 1) % std::size(shapes);
+                    shapeless_in_a_row = 0;
+                } else {
+                    ++shapeless_in_a_row;
+                }
+                shape_from = nullptr;
+            }
             --depth;
             goto after_value;
         }
