@@ -213,9 +213,10 @@ public:
         }
         return scan_number(&out);
     }
-    // The end of a number at p, without its value, when it is one of at most
-    // fifteen digits (no leading zero) and nothing more, with two words of
-    // the body to read there; nullptr for anything else.
+    // The end of a number at p, without its value, when it is an integer of
+    // at most fifteen digits without a leading zero (0 itself passes) and no
+    // ".", "e" or "E" follows, with two words of the body to read there;
+    // nullptr for anything else.
     static const char* plain_digits(const char* p, const char* end) {
         if (end - p < 16) return nullptr;
         std::uint64_t x;

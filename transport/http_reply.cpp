@@ -492,14 +492,16 @@ Result<ByteBuffer, IoError> http_read_body(HttpReply reply) {
     // The buffer is made once, with a spare byte after the body. Its size is
     // the length the reply gives; without one (chunks, the end of the
     // connection, gzip) the limit: only the pages the body reaches are
-    // taken, so a buffer that grows without copying costs no memory.
+    // taken, so the body grows without being copied and without taking
+    // memory it does not fill.
     std::size_t expected = kReadLimit;
     if (reply.framing == BodyFraming::None) expected = 0;
     if (reply.framing == BodyFraming::Length && !reply.gzip)
         expected = static_cast<std::size_t>(std::min<std::uint64_t>(reply.content_length, kReadLimit));
     ByteBuffer bytes(expected + 1);
-    // Large pages where they can only hold body bytes: all of a buffer of
-    // known length, and beyond the first 2 MiB of one that may stop anywhere.
+    // Large pages for all of a buffer of known length; in one that may stop
+    // anywhere only past its first 2 MiB, so that a small body keeps small
+    // pages and a large one takes at most one large page it does not fill.
     const std::size_t small_pages = expected == kReadLimit ? kLargePageFrom : 0;
     if (expected > small_pages) platform::prefer_large_pages(bytes.data() + small_pages, expected - small_pages);
 
