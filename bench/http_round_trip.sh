@@ -1,44 +1,53 @@
 #!/usr/bin/env bash
-# Whole-process cost of one request against a local stand-in daemon over
-# plain HTTP, next to curl sending the same body: a small state_audio reply,
-# then a 10 MiB reply printed to /dev/null. Needs hyperfine and curl.
-# Usage: bench/http_round_trip.sh [path/to/tovarine-cli]
+# Whole-process cost of one request over plain HTTP against the stand-in
+# daemon in C (bench/standin_daemon.c, which sends pre-built reply bytes),
+# in paired runs next to curl sending the same body, with the raw client
+# (bench/raw_client.c: connect, send the same request, read to the end) as
+# the floor. Reports medians of the paired runs, peak memory, the ratios and
+# the load average:
+#   - the daemon's own cost per exchange, measured with the raw client;
+#   - a small state_audio call against curl and against its floor;
+#   - collection_full_songs replies (lists of songs) from 1 KiB to 10 MiB,
+#     validated and printed to /dev/null.
+# Targets: at every size no slower than curl; the small call at most 1.5x
+# its floor; peak memory at most the body plus 4 MiB. Needs curl, python3
+# and a C compiler (or the tools of a -DTOVARINE_BENCH=ON build).
+# Usage: bench/http_round_trip.sh [path/to/tovarine-cli] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${1:-build/tovarine-cli}
+runs=${2:-100}
 work=$(mktemp -d)
-daemon=
-trap '[ -n "$daemon" ] && kill "$daemon" 2>/dev/null; rm -rf "$work"' EXIT
+daemon_pid=
+trap 'stop_daemon; rm -rf "$work"' EXIT
+. bench/tools.sh
+bench_tools "$work"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 mkdir -p "$HOME"
+curl_post() { echo curl -s -X POST -H Content-Type:application/json -d "{\"jsonrpc\":\"2.0\",\"method\":\"$1\",\"id\":\"tovarine-cli\"}" "http://127.0.0.1:$port"; }
 
-body='{"jsonrpc":"2.0","method":"state_audio","id":"tovarine-cli"}'
-# Sets $daemon and $port.
-start_daemon() {
-    : >"$work/port"
-    python3 bench/standin_daemon.py "$@" >"$work/port" 2>/dev/null </dev/null &
-    daemon=$!
-    for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
-    port=$(cat "$work/port")
-}
-
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 start_daemon
-url=http://127.0.0.1:$port
-"$bin" --rarodozad "$url" state_audio >/dev/null  # writes the configuration file once
-hyperfine -N --warmup 20 --runs 300 \
-    "$bin --rarodozad $url state_audio" \
-    "curl -s -X POST -H Content-Type:application/json -d $body $url"
-kill "$daemon"; wait "$daemon" 2>/dev/null || true
+"$bin" --rarodozad "http://127.0.0.1:$port" state_audio >/dev/null  # writes the configuration file once
+echo "stand-in daemon, one small exchange (raw client): $("$raw_client" "$port" state_audio 2000)"
+echo
+echo "small call (state_audio): tovarine-cli, curl, the floor (raw client), /bin/true"
+# shellcheck disable=SC2046
+"$paired_runs" --runs $((runs * 5)) -- "$bin" --rarodozad "http://127.0.0.1:$port" state_audio \
+    -- $(curl_post state_audio) -- "$raw_client" "$port" -- /bin/true
+stop_daemon
 
-python3 - "$work/big.json" <<'PY'
-import sys
-# A valid reply of exactly 10 MiB: the result is one long string.
-total = 10 * 1024 * 1024
-head, tail = b'{"jsonrpc":"2.0","result":"', b'","id":"tovarine-cli"}'
-open(sys.argv[1], "wb").write(head + b"a" * (total - len(head) - len(tail)) + tail)
-PY
-start_daemon "$work/big.json"
-url=http://127.0.0.1:$port
-hyperfine --warmup 3 --runs 30 --output=null \
-    "$bin --rarodozad $url state_audio" \
-    "curl -s -X POST -H Content-Type:application/json -d $body $url"
+echo
+echo "| reply | tovarine-cli | curl | raw client | tovarine-cli / curl | tovarine-cli / raw client | load average |"
+echo "|---|---|---|---|---|---|---|"
+for size in 1024 10240 102400 1048576 3145728 10485760; do
+    make_song_reply "$size" "$work/reply.json"
+    start_daemon "$work/reply.json"
+    # shellcheck disable=SC2046
+    "$paired_runs" --runs "$runs" --label "$size B" -- "$bin" --rarodozad "http://127.0.0.1:$port" collection_full_songs \
+        -- $(curl_post collection_full_songs) -- "$raw_client" "$port"
+    [ "$size" = 10485760 ] && raw10=$("$raw_client" "$port" collection_full_songs 50)
+    stop_daemon
+done
+echo
+echo "stand-in daemon, one 10 MiB exchange (raw client): $raw10"

@@ -1,9 +1,15 @@
 // Reply validation speed on the largest replies the client reads: 10 MiB
-// lists of songs and albums, and a whole collection of that size. Besides bytes per second it reports the heap
-// taken while validating, which must stay within 1 MiB beyond the body.
+// lists of songs and albums, and a whole collection of that size. Besides
+// bytes per second it reports the heap taken while validating, which must
+// stay within 1 MiB beyond the body, and, as the line of the physical limit,
+// memchr over the same bytes in the same run: its speed (memchr_Bps) and the
+// validation's share of it (of_memchr).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -170,8 +176,22 @@ std::string collection_full_body() {
     }
 }
 
+// memchr over the body for a byte that is not there: the fastest pass over
+// the same bytes, best of several.
+double memchr_bytes_per_second(const std::string& body) {
+    double best = 1e30;
+    for (int i = 0; i < 20; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const void* found = std::memchr(body.data(), '\x01', body.size());
+        benchmark::DoNotOptimize(found);
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return static_cast<double>(body.size()) / best;
+}
+
 void validate(benchmark::State& state, const tov::schema::Kind& result, const std::string& body) {
     std::size_t heap = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const std::size_t before = g_live.load();
         g_peak = before;
@@ -180,10 +200,25 @@ void validate(benchmark::State& state, const tov::schema::Kind& result, const st
         benchmark::DoNotOptimize(r);
         heap = std::max(heap, g_peak.load() - before);
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
     state.counters["body_bytes"] = static_cast<double>(body.size());
     state.counters["heap_bytes"] = static_cast<double>(heap);
+    const double memchr = memchr_bytes_per_second(body);
+    state.counters["memchr_Bps"] = memchr;
+    state.counters["of_memchr"] = static_cast<double>(state.iterations() * body.size()) / seconds / memchr;
 }
+
+// The line of the physical limit on its own: memchr over a 10 MiB song list.
+void BM_MemchrSongList(benchmark::State& state) {
+    static const std::string body = list_body(song);
+    for (auto _ : state) {
+        const void* found = std::memchr(body.data(), '\x01', body.size());
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+}
+BENCHMARK(BM_MemchrSongList)->Unit(benchmark::kMillisecond);
 
 void BM_SongList(benchmark::State& state) {
     static const std::string body = list_body(song);

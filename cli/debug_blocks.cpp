@@ -1,7 +1,8 @@
 #include "cli/debug_blocks.hpp"
 
 #include <array>
-#include <cstdio>
+
+#include "support/text.hpp"
 
 namespace tov::cli {
 namespace {
@@ -14,19 +15,6 @@ constexpr std::array kTitles = {
 
 constexpr std::string_view kBannerRule = "=================================================> ";
 static_assert(kBannerRule.size() == 51);
-
-void append_escaped_controls(std::string& out, std::string_view s) {
-    for (char c : s) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if ((u < 0x20 && u != '\t') || u == 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", u);
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
-}
 
 }  // namespace
 
@@ -57,7 +45,7 @@ std::string response_info_block(const transport::HttpReply& reply) {
     }
     out += "  \"status\": \"" + std::to_string(reply.status) + "\",\n";
     out += "  \"status-text\": \"";
-    append_escaped_controls(out, transport::http_status_text(reply));
+    text::append_control_escaped(out, transport::http_status_text(reply));
     out += "\",\n";
     out += "  \"url\": \"" + reply.url + "\"\n";
     out += "}\n\n";

@@ -97,23 +97,24 @@ int run_method_request(config::Config config, bool debug, bool dry_run, MethodCa
     }
     if (debug) output.err(response_info_block(sent.value()));
 
-    auto body = transport::http_read_body_string(std::move(sent.value()));
+    auto body = transport::http_read_body(std::move(sent.value()));
     if (!body) {
         write_error_line(output, body.error().display());
         return 1;
     }
-    std::string& text = body.value();
+    ByteBuffer& text = body.value();
     if (debug) output.err(banner(DebugTitle::Response));
-    auto checked = replies::read_reply(m, text);
+    auto checked = replies::read_reply(m, text.view());
     if (!checked) {
-        if (debug) output.err(error_response_block(text));
+        if (debug) output.err(error_response_block(text.view()));
         write_error_line(output, checked.error().display());
         return 1;
     }
     // The daemon's own bytes, unchanged, and the line feed in one write
-    // from the buffer they were read into (it has room for the line feed).
-    text += '\n';
-    output.out(text);
+    // from the buffer they were read into (its spare byte takes the line
+    // feed).
+    text.push_back('\n');
+    output.out(text.view());
     return 0;
 }
 

@@ -1,6 +1,8 @@
 #include "config/config.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "config/authorization.hpp"
 #include "support/text.hpp"
@@ -54,10 +56,14 @@ Id parse_id_text(std::string text) {
 transport::TimeLimit time_limit_from_seconds(double seconds) {
     // seconds = mantissa * 2^exponent exactly; the nanoseconds are then
     // mantissa * 10^9 * 2^exponent, rounded once at the end.
-    int exponent = 0;
-    double fraction = std::frexp(seconds, &exponent);
-    auto mantissa = static_cast<unsigned __int128>(std::ldexp(fraction, 53));
-    exponent -= 53;
+    // Taken from the bits of the double (a finite, non-negative value), so
+    // that the run needs no mathematics library.
+    const auto bits = std::bit_cast<std::uint64_t>(seconds);
+    const int biased = static_cast<int>(bits >> 52 & 0x7FF);
+    std::uint64_t significand = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased != 0) significand |= std::uint64_t{1} << 52;
+    auto mantissa = static_cast<unsigned __int128>(significand);
+    int exponent = (biased != 0 ? biased : 1) - 1075;
     unsigned __int128 nanos = mantissa * 1'000'000'000u;
     if (exponent >= 0) {
         nanos <<= exponent;

@@ -504,6 +504,9 @@ Result<ConfigBuilder, RunFailure> load_config_file() {
         if (auto read = platform::read_file_secret(path->c_str(), kMaxSettingsFileBytes, content); !read) {
             return fail(read.error());
         }
+        // The file as the program wrote it holds the defaults: nothing of it,
+        // not even its comments, needs reading.
+        if (content.view() == config_template_text()) return make_default_config_builder();
         return parse_config_text(content.view());
     };
     auto loaded = attempt();

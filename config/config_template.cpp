@@ -1,5 +1,7 @@
 #include "config/config_template.hpp"
 
+#include <array>
+
 #include "config/links.hpp"
 
 namespace tov::config {
@@ -158,45 +160,74 @@ constexpr Placeholder kPlaceholders[] = {
     {"{jsonrpc}", kJsonRpcAddress},
 };
 
-void append_expanded(std::string& out, std::string_view text) {
+// Hands the row's text to out piece by piece, each placeholder as its value.
+template <class Out>
+constexpr void expand(std::string_view text, Out& out) {
     while (!text.empty()) {
-        std::size_t brace = text.find('{');
-        out += text.substr(0, brace);
+        const std::size_t brace = text.find('{');
+        out(text.substr(0, brace));
         if (brace == std::string_view::npos) return;
         text.remove_prefix(brace);
         bool replaced = false;
         for (const Placeholder& p : kPlaceholders) {
             if (text.starts_with(p.name)) {
-                out += p.value;
+                out(p.value);
                 text.remove_prefix(p.name.size());
                 replaced = true;
                 break;
             }
         }
         if (!replaced) {
-            out += '{';
+            out(text.substr(0, 1));
             text.remove_prefix(1);
         }
     }
 }
 
+constexpr std::string_view kSpaces = "                                                                  ";
+static_assert(kSpaces.size() == kBoxWidth);
+
+// The whole template, piece by piece: the one walk both measures it and
+// writes it.
+template <class Out>
+constexpr void walk_template(Out&& out) {
+    for (const Row& row : kRows) {
+        std::size_t width = 0;
+        auto put = [&](std::string_view piece) {
+            out(piece);
+            width += piece.size();
+        };
+        if (row.layout == Layout::box) put("# ");
+        expand(row.text, put);
+        if (row.layout == Layout::box) {
+            if (width + 1 < kBoxWidth) out(kSpaces.substr(0, kBoxWidth - 1 - width));
+            out("#");
+        }
+        out("\r\n");
+    }
+}
+
+constexpr std::size_t kTemplateSize = [] {
+    std::size_t size = 0;
+    walk_template([&](std::string_view piece) { size += piece.size(); });
+    return size;
+}();
+
+// Made at compile time: a run that only reads the file compares it with
+// these bytes and builds nothing.
+constexpr std::array<char, kTemplateSize> kTemplate = [] {
+    std::array<char, kTemplateSize> text{};
+    std::size_t at = 0;
+    walk_template([&](std::string_view piece) {
+        for (char c : piece) text[at++] = c;
+    });
+    return text;
+}();
+
 }  // namespace
 
-std::string config_template() {
-    std::string out;
-    out.reserve(4608);
-    for (const Row& row : kRows) {
-        std::size_t start = out.size();
-        if (row.layout == Layout::box) out += "# ";
-        append_expanded(out, row.text);
-        if (row.layout == Layout::box) {
-            std::size_t width = out.size() - start;
-            if (width + 1 < kBoxWidth) out.append(kBoxWidth - 1 - width, ' ');
-            out += '#';
-        }
-        out += "\r\n";
-    }
-    return out;
-}
+std::string_view config_template_text() { return {kTemplate.data(), kTemplate.size()}; }
+
+std::string config_template() { return std::string(config_template_text()); }
 
 }  // namespace tov::config

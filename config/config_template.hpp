@@ -9,7 +9,9 @@ namespace tov::config {
 
 inline constexpr std::string_view kConfigFileName = "tovarine-cli.toml";
 
-// The whole template text, built on each call (only a write needs it).
+// The whole template text, made at compile time.
+std::string_view config_template_text();
+// The same as an owned text.
 std::string config_template();
 
 }  // namespace tov::config

@@ -443,80 +443,296 @@ bool Reader::scan_number(Number* out) {
 
 // ---- whole values -------------------------------------------------------------
 
+namespace {
+
+// The members of an object whose every member is `"name":` (without blanks,
+// of a name short enough for two words) with a plain string or a plain
+// number, as the objects of a long list mostly are; the list's objects are
+// then compared with it byte for byte.
+struct ObjectShape {
+    static constexpr std::size_t kMaxMembers = 16;
+    struct Member {
+        std::uint64_t bytes[2];
+        std::uint64_t mask[2];
+        std::size_t size;
+        bool text;  // a string, else a number
+    };
+    std::size_t count = 0;  // 0: no shape
+    Member members[kMaxMembers];
+};
+
+// The end of the object at p when it has exactly the shape: the same names
+// in the same order, values of the same kinds in their plain forms, nothing
+// between. Bytes equal to names that were read before are names that read
+// the same way, and plain values are valid by their form, so the object is
+// valid whenever this finds its end; anything else gives nullptr.
+const char* object_of_shape(const ObjectShape& shape, const char* p, const char* end) {
+    const char* q = p + 1;
+    for (std::size_t i = 0; i < shape.count; ++i) {
+        const ObjectShape::Member& m = shape.members[i];
+        if (i > 0) {
+            if (q == end || *q != ',') return nullptr;
+            ++q;
+        }
+        if (end - q < 16) return nullptr;
+        std::uint64_t a, b;
+        std::memcpy(&a, q, 8);
+        std::memcpy(&b, q + 8, 8);
+        if ((((a ^ m.bytes[0]) & m.mask[0]) | ((b ^ m.bytes[1]) & m.mask[1])) != 0) return nullptr;
+        q += m.size;
+        const char* e;
+        if (m.text) {
+            if (*q != '"') return nullptr;
+            e = Reader::plain_string_end(q + 1, end);
+            if (e == nullptr) return nullptr;
+            ++e;
+        } else {
+            e = Reader::plain_digits(q, end);
+            if (e == nullptr) return nullptr;
+        }
+        q = e;
+    }
+    if (q == end || *q != '}') return nullptr;
+    return q + 1;
+}
+
+// The shape of the valid object at p (end is the end of the body), or none
+// (count 0) when it has another form.
+void learn_shape(ObjectShape& shape, const char* p, const char* end) {
+    shape.count = 0;
+    const char* q = p + 1;
+    std::size_t n = 0;
+    while (q != end && *q != '}') {
+        if (n == ObjectShape::kMaxMembers) return;
+        if (n > 0) {
+            if (*q != ',') return;
+            ++q;
+        }
+        if (q == end || *q != '"') return;
+        const char* name_end = Reader::plain_string_end(q + 1, end);
+        if (name_end == nullptr || end - name_end < 2 || name_end[1] != ':') return;
+        ObjectShape::Member& m = shape.members[n];
+        m.size = static_cast<std::size_t>(name_end + 2 - q);
+        if (m.size > 16 || end - q < 16) return;
+        m.bytes[0] = m.bytes[1] = m.mask[0] = m.mask[1] = 0;
+        for (std::size_t k = 0; k < m.size; ++k) {
+            m.bytes[k / 8] |= std::uint64_t{static_cast<unsigned char>(q[k])} << (8 * (k % 8));
+            m.mask[k / 8] |= std::uint64_t{0xFF} << (8 * (k % 8));
+        }
+        q += m.size;
+        const char* e;
+        if (q != end && *q == '"') {
+            m.text = true;
+            e = Reader::plain_string_end(q + 1, end);
+            if (e == nullptr) return;
+            ++e;
+        } else {
+            m.text = false;
+            e = Reader::plain_digits(q, end);
+            if (e == nullptr) return;
+        }
+        q = e;
+        ++n;
+    }
+    if (q == end) return;
+    shape.count = n;
+}
+
+}  // namespace
+
 bool Reader::skip_value() {
-    // The open brackets, one bit each (1 for an object), in the scratch buffer.
+    // The open brackets, one bit each (1 for an object): the first 64 in a
+    // word, deeper ones in the scratch buffer, so any depth passes.
     std::size_t depth = 0;
+    std::uint64_t near = 0;
     scratch_.clear();
     auto push = [&](bool object) {
-        if (depth / 8 >= scratch_.size()) scratch_ += '\0';
-        const auto bit = static_cast<unsigned char>(1u << (depth % 8));
-        auto& byte = reinterpret_cast<unsigned char&>(scratch_[depth / 8]);
-        byte = object ? static_cast<unsigned char>(byte | bit) : static_cast<unsigned char>(byte & ~bit);
+        if (depth < 64) {
+            near = object ? near | (std::uint64_t{1} << depth) : near & ~(std::uint64_t{1} << depth);
+        } else {
+            const std::size_t i = depth - 64;
+            if (i / 8 >= scratch_.size()) scratch_ += '\0';
+            const auto bit = static_cast<unsigned char>(1u << (i % 8));
+            auto& byte = reinterpret_cast<unsigned char&>(scratch_[i / 8]);
+            byte = object ? static_cast<unsigned char>(byte | bit) : static_cast<unsigned char>(byte & ~bit);
+        }
         ++depth;
     };
     auto top_is_object = [&] {
         const std::size_t i = depth - 1;
-        return (static_cast<unsigned char>(scratch_[i / 8]) >> (i % 8) & 1u) != 0;
+        if (i < 64) return (near >> i & 1u) != 0;
+        return (static_cast<unsigned char>(scratch_[(i - 64) / 8]) >> ((i - 64) % 8) & 1u) != 0;
+    };
+    // The cursor lives in a register; p_ follows it before every call and
+    // every failure, which name their place through it.
+    const char* p = p_;
+    const char* const end = end_;
+    // The shapes of the last objects read member by member in a list, and
+    // the object now read so that its shape can be taken when it ends.
+    // Objects of other forms stop the learning after a few in a row.
+    ObjectShape shapes[2];
+    std::size_t next_shape = 0;
+    const char* shape_from = nullptr;
+    std::size_t shape_depth = 0;
+    int shapeless_in_a_row = 0;
+    // The next byte that is not a blank, or -1 at the end.
+    auto next = [&]() -> int {
+        if (p != end && static_cast<unsigned char>(*p) > ' ') return static_cast<unsigned char>(*p);
+        while (p != end) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            if (c > ' ' || (c != ' ' && c != '\n' && c != '\t' && c != '\r')) return c;
+            ++p;
+        }
+        return -1;
+    };
+    auto fail_at_next = [&](Syntax code) {
+        p_ = p;
+        return fail_next(code);
+    };
+    // With p just after an opening quote: past the closing one.
+    auto skip_text = [&]() {
+        if (const char* q = plain_string_end(p, end)) {
+            p = q + 1;
+            return true;
+        }
+        p_ = p;
+        std::string_view ignored;
+        const bool ok = read_string_rest(ignored, plain_run(p, end), false);
+        p = p_;
+        return ok;
     };
 
-    for (;;) {
-        // A value must start here.
-        int c = skip_ws();
-        switch (c) {
-        case -1: return fail_next(Syntax::EofValue);
-        case 'n': ++p_; if (!parse_ident("ull")) return false; break;
-        case 't': ++p_; if (!parse_ident("rue")) return false; break;
-        case 'f': ++p_; if (!parse_ident("alse")) return false; break;
-        case '"': ++p_; if (!skip_string()) return false; break;
-        case '[':
-        case '{': {
-            const bool object = c == '{';
-            push(object);
-            ++p_;
-            c = skip_ws();
-            if (c < 0) return fail_next(object ? Syntax::EofObject : Syntax::EofList);
-            if (c == (object ? '}' : ']')) {
-                ++p_;
-                --depth;
-                break;
+    int c;
+value:  // A value must start here.
+    c = next();
+    if (c == '"') {
+        ++p;
+        if (!skip_text()) return false;
+        goto after_value;
+    }
+    if (c == '-' || (c >= '0' && c <= '9')) {
+        if (const char* q = plain_digits(p, end)) {
+            p = q;
+            goto after_value;
+        }
+        p_ = p;
+        if (!scan_number(nullptr)) return false;
+        p = p_;
+        goto after_value;
+    }
+    switch (c) {
+    case -1: return fail_at_next(Syntax::EofValue);
+    case 'n':
+    case 't':
+    case 'f':
+        p_ = p + 1;
+        if (!parse_ident(c == 'n' ? "ull" : c == 't' ? "rue" : "alse")) return false;
+        p = p_;
+        goto after_value;
+    case '{':
+        if (depth > 0 && !top_is_object()) {
+            // An object in a list: mostly of the shape of one before it.
+            for (const ObjectShape& shape : shapes) {
+                if (shape.count == 0) continue;
+                if (const char* e = object_of_shape(shape, p, end)) {
+                    p = e;
+                    goto after_value;
+                }
             }
-            if (!object) continue;
+            if (shape_from == nullptr && shapeless_in_a_row < 8) {
+                shape_from = p;
+                shape_depth = depth + 1;
+            }
+        }
+        push(true);
+        ++p;
+        c = next();
+        if (c == '}') {
+            ++p;
+            --depth;
+            goto after_value;
+        }
+        if (c < 0) return fail_at_next(Syntax::EofObject);
+        goto member_name;
+    case '[':
+        push(false);
+        ++p;
+        c = next();
+        if (c == ']') {
+            ++p;
+            --depth;
+            goto after_value;
+        }
+        if (c < 0) return fail_at_next(Syntax::EofList);
+        goto value;
+    default: return fail_at_next(Syntax::ExpectedValue);
+    }
+
+after_value:  // After a whole value: a "," or the closing bracket of each open one.
+    if (depth == 0) {
+        p_ = p;
+        return true;
+    }
+    c = next();
+    if (top_is_object()) {
+        if (c == ',') {
+            ++p;
+            // The next name mostly follows the comma at once.
+            if (p != end && *p == '"') {
+                ++p;
+                goto member_name_text;
+            }
             goto member_name;
         }
-        default:
-            if (c == '-' || (c >= '0' && c <= '9')) {
-                if (!scan_number(nullptr)) return false;
-                break;
+        if (c == '}') {
+            ++p;
+            if (depth == shape_depth && shape_from != nullptr) {
+                ObjectShape learnt;
+                learn_shape(learnt, shape_from, end);
+                if (learnt.count != 0) {
+                    shapes[next_shape] = learnt;
+                    next_shape = (next_shape + 1) % std::size(shapes);
+                    shapeless_in_a_row = 0;
+                } else {
+                    ++shapeless_in_a_row;
+                }
+                shape_from = nullptr;
             }
-            return fail_next(Syntax::ExpectedValue);
+            --depth;
+            goto after_value;
         }
-
-        // After a whole value: a "," or the closing bracket of each open one.
-        for (;;) {
-            if (depth == 0) return true;
-            const bool object = top_is_object();
-            c = skip_ws();
-            if (c == ',') {
-                ++p_;
-                break;
-            }
-            if (c == (object ? '}' : ']')) {
-                ++p_;
-                --depth;
-                continue;
-            }
-            if (c < 0) return fail_next(object ? Syntax::EofObject : Syntax::EofList);
-            return fail_next(object ? Syntax::ExpectedObjectCommaOrEnd : Syntax::ExpectedListCommaOrEnd);
-        }
-        if (!top_is_object()) continue;
-
-    member_name:
-        c = skip_ws();
-        if (c != '"') return fail_next(c < 0 ? Syntax::EofObject : Syntax::KeyMustBeString);
-        ++p_;
-        if (!skip_string()) return false;
-        if (!parse_colon()) return false;
+        return fail_at_next(c < 0 ? Syntax::EofObject : Syntax::ExpectedObjectCommaOrEnd);
     }
+    if (c == ',') {
+        ++p;
+        goto value;
+    }
+    if (c == ']') {
+        ++p;
+        --depth;
+        goto after_value;
+    }
+    return fail_at_next(c < 0 ? Syntax::EofList : Syntax::ExpectedListCommaOrEnd);
+
+member_name:
+    c = next();
+    if (c != '"') return fail_at_next(c < 0 ? Syntax::EofObject : Syntax::KeyMustBeString);
+    ++p;
+member_name_text: {
+    // The colon mostly follows the name at once.
+    const char* q = plain_string_end(p, end);
+    if (q != nullptr && end - q >= 2 && q[1] == ':') {
+        p = q + 2;
+        goto value;
+    }
+}
+    if (!skip_text()) return false;
+    if (next() != ':') {
+        p_ = p;
+        return fail_next(p == end ? Syntax::EofObject : Syntax::ExpectedColon);
+    }
+    ++p;
+    goto value;
 }
 
 bool Reader::read_any() {

@@ -15,6 +15,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tov {
 
 // The error of a reply that does not fit: the message, and the line (from 1)
@@ -109,6 +113,11 @@ public:
     void bump() { ++p_; }
     std::size_t index() const { return static_cast<std::size_t>(p_ - begin_); }
     std::string_view body() const { return {begin_, static_cast<std::size_t>(end_ - begin_)}; }
+    // The cursor and the end of the body, for readers that match bytes where
+    // they stand, and the move past bytes so matched.
+    const char* cursor() const { return p_; }
+    const char* end() const { return end_; }
+    void skip(std::size_t n) { p_ += n; }
 
     // Skips space, tab, line feed and carriage return; gives the next byte or
     // -1 at the end.
@@ -176,51 +185,95 @@ public:
     // else the decoded copy in the scratch buffer (valid until the next
     // string is read).
     bool read_string(std::string_view& out) {
-        const char* p = plain_run(p_, end_);
-        if (p != end_ && *p == '"') {
-            out = std::string_view(p_, static_cast<std::size_t>(p - p_));
-            p_ = p + 1;
+        if (const char* q = plain_string_end(p_, end_)) {
+            out = std::string_view(p_, static_cast<std::size_t>(q - p_));
+            p_ = q + 1;
             return true;
         }
-        return read_string_rest(out, p, true);
+        return read_string_rest(out, plain_run(p_, end_), true);
     }
     // The same, checking the syntax only.
     bool skip_string() {
-        const char* p = plain_run(p_, end_);
-        if (p != end_ && *p == '"') {
-            p_ = p + 1;
+        if (const char* q = plain_string_end(p_, end_)) {
+            p_ = q + 1;
             return true;
         }
         std::string_view ignored;
-        return read_string_rest(ignored, p, false);
+        return read_string_rest(ignored, plain_run(p_, end_), false);
     }
     // With the cursor at "-" or a digit: reads one number whole.
     bool read_number(Number& out) {
-        // Most numbers are plain unsigned integers of up to 19 digits.
-        const char* p = p_;
-        const char* const end = end_;
-        if (*p >= '1' && *p <= '9') {
-            std::uint64_t v = 0;
-            if (end - p >= 8) {
-                // Up to eight digits at once.
-                std::uint64_t x;
-                std::memcpy(&x, p, 8);
-                const std::uint64_t y = x ^ 0x3030303030303030ull;
-                const std::uint64_t non_digit = ((y + 0x7676767676767676ull) | y) & 0x8080808080808080ull;
-                const int n = non_digit == 0 ? 8 : __builtin_ctzll(non_digit) / 8;
-                v = eight_digits(n == 8 ? y : y << (8 * (8 - n)));
-                p += n;
-            }
-            const char* const safe_end = end - p_ > 19 ? p_ + 19 : end;
-            for (; p < safe_end && *p >= '0' && *p <= '9'; ++p) v = v * 10 + static_cast<unsigned>(*p - '0');
-            if (p == end || (*p != '.' && *p != 'e' && *p != 'E' && (*p < '0' || *p > '9'))) {
-                p_ = p;
-                out.cls = Number::Class::Unsigned;
-                out.u = v;
-                return true;
-            }
+        // Most numbers are plain unsigned integers.
+        std::uint64_t v;
+        if (const char* q = plain_unsigned(p_, end_, v)) {
+            p_ = q;
+            out.cls = Number::Class::Unsigned;
+            out.u = v;
+            return true;
         }
         return scan_number(&out);
+    }
+    // The end of a number at p, without its value, when it is an integer of
+    // at most fifteen digits without a leading zero (0 itself passes) and no
+    // ".", "e" or "E" follows, with two words of the body to read there;
+    // nullptr for anything else.
+    static const char* plain_digits(const char* p, const char* end) {
+        if (end - p < 16) return nullptr;
+        std::uint64_t x;
+        std::memcpy(&x, p, 8);
+        std::uint64_t non_digit = digit_mask(x ^ 0x3030303030303030ull);
+        const char* q = p;
+        if (non_digit == 0) {
+            std::memcpy(&x, p + 8, 8);
+            non_digit = digit_mask(x ^ 0x3030303030303030ull);
+            if (non_digit == 0) return nullptr;
+            q += 8;
+        }
+        const int at = __builtin_ctzll(non_digit);
+        q += at / 8;
+        // The byte after the digits, taken from the word already loaded.
+        const auto c = static_cast<char>(x >> (at & ~7));
+        if (q == p || (*p == '0' && q - p > 1) || c == '.' || c == 'e' || c == 'E') return nullptr;
+        return q;
+    }
+    // A plain unsigned integer at p, as most numbers in replies are: "0", or
+    // a digit from 1 to 9 and up to 15 more digits, ending at a byte other
+    // than ".", "e" and "E", with enough of the body after it to read it a
+    // word at a time. Gives the end of the number and its value, or nullptr
+    // for anything else, which the general reading of numbers takes.
+    static const char* plain_unsigned(const char* p, const char* end, std::uint64_t& value) {
+        if (end - p < 17) return nullptr;
+        auto ends_number = [](char c) { return c != '.' && c != 'e' && c != 'E' && (c < '0' || c > '9'); };
+        if (*p == '0') {
+            if (!ends_number(p[1])) return nullptr;
+            value = 0;
+            return p + 1;
+        }
+        if (*p < '1' || *p > '9') return nullptr;
+        std::uint64_t x;
+        std::memcpy(&x, p, 8);
+        const std::uint64_t y = x ^ 0x3030303030303030ull;
+        const std::uint64_t non_digit = digit_mask(y);
+        const char* q;
+        std::uint64_t v;
+        if (non_digit != 0) {
+            const int n = __builtin_ctzll(non_digit) / 8;
+            v = eight_digits(y << (8 * (8 - n)));
+            q = p + n;
+        } else {
+            std::uint64_t x2;
+            std::memcpy(&x2, p + 8, 8);
+            const std::uint64_t y2 = x2 ^ 0x3030303030303030ull;
+            const std::uint64_t non_digit2 = digit_mask(y2);
+            if (non_digit2 == 0) return nullptr;
+            const int n = __builtin_ctzll(non_digit2) / 8;
+            v = eight_digits(y);
+            if (n > 0) v = v * kPowersOfTen[n] + eight_digits(y2 << (8 * (8 - n)));
+            q = p + 8 + n;
+        }
+        if (!ends_number(*q)) return nullptr;
+        value = v;
+        return q;
     }
     // One whole value of any kind, checked for syntax only; takes no nesting
     // budget and keeps the open brackets on a bit stack, so any depth passes.
@@ -244,16 +297,66 @@ public:
     void close_map_after_error();
     void close_seq_after_error();
 
-    // The last text and integer that the schema reader read, for the readers
-    // that keep a value (the error object).
+    // The last text and the last signed 32-bit integer that the schema
+    // reader read, for the readers that keep a value (the error object).
     std::string_view last_text;
     std::int64_t last_integer = 0;
 
+    // With p just after an opening quote: the closing quote when the string
+    // holds no escape, no control byte and no multi-byte character, as most
+    // do, and sixteen bytes can be read at a time up to it; nullptr for
+    // anything else, which plain_run and the general reading take. Which
+    // byte stopped the scan is told by the masks, not by loading it again.
+    static const char* plain_string_end(const char* p, const char* end) {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i space = _mm_set1_epi8(0x20);
+        while (end - p >= 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const auto quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, quote)));
+            const auto others = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, backslash), _mm_cmplt_epi8(x, space))));
+            if (quotes != 0) {
+                // Plain when nothing else stands before the first quote.
+                if ((others & (quotes ^ (quotes - 1))) != 0) return nullptr;
+                return p + __builtin_ctz(quotes);
+            }
+            if (others != 0) return nullptr;
+            p += 16;
+        }
+        return nullptr;
+#else
+        const char* q = plain_run(p, end);
+        return q != end && *q == '"' ? q : nullptr;
+#endif
+    }
+
     // Gives the first byte from p that is a quote, a backslash, a control
-    // byte or the start of a multi-byte character, or the end. Eight bytes at
-    // a time: a mask marks each byte that may be one of them; a false alarm
-    // can only follow a true one, so the lowest marked byte is exact.
+    // byte or the start of a multi-byte character, or the end.
     static const char* plain_run(const char* p, const char* end) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time (SSE2 is part of every x86-64). As signed
+        // bytes, the control bytes and those of 0x80 or more are exactly the
+        // ones below 0x20.
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i space = _mm_set1_epi8(0x20);
+        auto stops = [&](const char* at) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)),
+                                              _mm_cmplt_epi8(x, space));
+            return static_cast<unsigned>(_mm_movemask_epi8(stop));
+        };
+        while (end - p >= 16) {
+            const unsigned mask = stops(p);
+            if (mask != 0) return p + __builtin_ctz(mask);
+            p += 16;
+        }
+#endif
+        // Eight bytes at a time: a mask marks each byte that may be one of
+        // them; a false alarm can only follow a true one, so the lowest
+        // marked byte is exact.
         constexpr std::uint64_t kOnes = 0x0101010101010101ull;
         constexpr std::uint64_t kHighs = 0x8080808080808080ull;
         while (end - p >= 8) {
@@ -275,6 +378,10 @@ public:
     }
 
 private:
+    static constexpr std::uint64_t kPowersOfTen[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    // Of a word whose bytes were xor-ed with "0", the high bit of each byte
+    // that was no digit.
+    static std::uint64_t digit_mask(std::uint64_t y) { return ((y + 0x7676767676767676ull) | y) & 0x8080808080808080ull; }
     // The value of eight digit bytes (0 to 9 each, the first digit in the
     // lowest byte).
     static std::uint64_t eight_digits(std::uint64_t v) {

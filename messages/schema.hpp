@@ -63,12 +63,39 @@ constexpr std::uint64_t name_head(std::string_view name) {
     return head;
 }
 
+// The member as it mostly stands in a reply, `"name":` without blanks, as
+// two little-endian words with the mask of the bytes that count; an empty
+// mask for a name too long for them.
+struct MemberKey {
+    std::uint64_t bytes[2] = {0, 0};
+    std::uint64_t mask[2] = {0, 0};
+    std::size_t size = 0;
+
+    constexpr explicit MemberKey(std::string_view name) {
+        if (name.size() + 3 > 16) return;
+        size = name.size() + 3;
+        auto put = [&](std::size_t i, char c) {
+            bytes[i / 8] |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * (i % 8));
+            mask[i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
+        };
+        put(0, '"');
+        for (std::size_t i = 0; i < name.size(); ++i) put(i + 1, name[i]);
+        put(name.size() + 1, '"');
+        put(name.size() + 2, ':');
+    }
+};
+
 struct Field {
     std::string_view name;
     const Kind* kind;
     std::uint64_t head;
+    MemberKey key;
+    // The tag of the kind, or of the kind inside an optional one: what a
+    // plain value of the member is, kept beside the key for the reading of
+    // plain members.
+    Tag plain_tag;
 
-    constexpr Field(std::string_view n, const Kind* k) : name(n), kind(k), head(name_head(n)) {}
+    constexpr Field(std::string_view n, const Kind* k);
 };
 
 // The most fields a record may have (the bits of Record::required).
@@ -113,6 +140,9 @@ struct Kind {
     const Enumeration* enumeration = nullptr;
     const Union* variants = nullptr;
 };
+
+constexpr Field::Field(std::string_view n, const Kind* k)
+    : name(n), kind(k), head(name_head(n)), key(n), plain_tag(k->tag == Tag::Optional ? k->inner->tag : k->tag) {}
 
 // The expecting text of a scalar kind ("u32", "a string", ...).
 std::string_view scalar_expecting(Tag tag);

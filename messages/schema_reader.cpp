@@ -3,6 +3,7 @@
 // and members that a record does not have are skipped without being built.
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "messages/json_reader.hpp"
@@ -95,7 +96,9 @@ int next_member(Reader& r, bool& first) {
     return 1;
 }
 
-bool read_integer(Reader& r, Tag tag) {
+// The general reading of an integer member: blanks, any number, the range
+// and every failure.
+[[gnu::noinline]] bool read_integer_general(Reader& r, Tag tag) {
     const int c = r.skip_ws();
     if (c < 0) return r.fail_next(Syntax::EofValue);
     if (c != '-' && !is_digit(c)) return r.invalid_type_here(scalar_expecting(tag));
@@ -128,6 +131,37 @@ bool read_integer(Reader& r, Tag tag) {
     return r.fail_now(json::invalid_value(Found::number(n), scalar_expecting(tag)));
 }
 
+// The largest value of each integer kind, from U8 to I32, and its digits.
+constexpr std::uint64_t kIntegerMax[] = {0xFF, 0xFFFF, 0xFFFFFFFF, std::numeric_limits<std::uint64_t>::max(),
+                                         std::numeric_limits<std::uint64_t>::max(), 0x7FFFFFFF};
+constexpr std::size_t kIntegerMaxDigits[] = {3, 5, 10, 20, 20, 10};
+static_assert(static_cast<int>(Tag::I32) - static_cast<int>(Tag::U8) + 1 == std::size(kIntegerMax));
+
+inline bool read_integer(Reader& r, Tag tag) {
+    // A plain unsigned integer right at the cursor, as most are: one with
+    // fewer digits than the kind's largest value is in range without being
+    // worked out. The signed kind, whose value the error object keeps, goes
+    // the general way.
+    const char* p = r.cursor();
+    if (tag != Tag::I32) {
+        if (const char* q = Reader::plain_digits(p, r.end())) {
+            const auto kind = static_cast<std::size_t>(tag) - static_cast<std::size_t>(Tag::U8);
+            const auto digits = static_cast<std::size_t>(q - p);
+            bool fits = digits < kIntegerMaxDigits[kind];
+            if (digits == kIntegerMaxDigits[kind]) {
+                std::uint64_t v = 0;
+                for (const char* d = p; d != q; ++d) v = v * 10 + static_cast<unsigned>(*d - '0');
+                fits = v <= kIntegerMax[kind];
+            }
+            if (fits) {
+                r.skip(digits);
+                return true;
+            }
+        }
+    }
+    return read_integer_general(r, tag);
+}
+
 bool read_float(Reader& r, Tag tag) {
     const int c = r.skip_ws();
     if (c < 0) return r.fail_next(Syntax::EofValue);
@@ -155,7 +189,7 @@ bool is_ipv4(std::string_view s) {
     return i == s.size();
 }
 
-bool read_text(Reader& r, Tag tag) {
+[[gnu::noinline]] bool read_text_general(Reader& r, Tag tag) {
     const int c = r.skip_ws();
     if (c < 0) return r.fail_next(Syntax::EofValue);
     if (c != '"') return r.invalid_type_here(scalar_expecting(tag));
@@ -163,6 +197,20 @@ bool read_text(Reader& r, Tag tag) {
     if (!r.read_string(r.last_text)) return false;
     if (tag == Tag::Ipv4 && !is_ipv4(r.last_text)) return r.fail_now("invalid IPv4 address syntax");
     return true;
+}
+
+inline bool read_text(Reader& r, Tag tag) {
+    // A string without escapes or multi-byte characters right at the
+    // cursor, as most are.
+    const char* p = r.cursor();
+    if (tag != Tag::Ipv4 && p != r.end() && *p == '"') {
+        if (const char* q = Reader::plain_string_end(p + 1, r.end())) {
+            r.last_text = std::string_view(p + 1, static_cast<std::size_t>(q - p - 1));
+            r.skip(static_cast<std::size_t>(q + 1 - p));
+            return true;
+        }
+    }
+    return read_text_general(r, tag);
 }
 
 bool read_bool(Reader& r) {
@@ -262,43 +310,155 @@ std::size_t find_field(const Reader& r, const Record& rec, std::string_view name
     return rec.count;
 }
 
+// The member at the cursor when it is `"name":` of the given field, without
+// blanks or escapes and, unless it is the first, right after the "," before
+// it, as replies mostly write their members: the bytes are compared where
+// they stand and the cursor moves past the colon. Anything else is left to
+// the general path, which would read those bytes the same way.
+inline bool match_member_key(Reader& r, const Field& f, bool first) {
+    const MemberKey& key = f.key;
+    const char* p = r.cursor();
+    if (key.size == 0 || r.end() - p < 17) return false;
+    if (!first) {
+        if (*p != ',') return false;
+        ++p;
+    }
+    std::uint64_t a, b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + 8, 8);
+    if ((((a ^ key.bytes[0]) & key.mask[0]) | ((b ^ key.bytes[1]) & key.mask[1])) != 0) return false;
+    r.skip(static_cast<std::size_t>(p - r.cursor()) + key.size);
+    return true;
+}
+
+// One member value: the scalars most records are made of without the
+// dispatch of read_kind.
+inline bool read_member_value(Reader& r, const Kind& kind) {
+    switch (kind.tag) {
+    case Tag::Text: return read_text(r, Tag::Text);
+    case Tag::U8:
+    case Tag::U16:
+    case Tag::U32:
+    case Tag::U64:
+    case Tag::Usize:
+    case Tag::I32: return read_integer(r, kind.tag);
+    default: return read_kind(r, kind);
+    }
+}
+
+// The end of a plain value of the kind at p: a string without escapes or
+// multi-byte characters, or an integer whose digits keep it in range; nullptr
+// for anything else, which the general reading of the kind takes.
+inline const char* plain_value_end(Tag tag, const char* p, const char* end) {
+    switch (tag) {
+    case Tag::Text:
+    case Tag::Path: {
+        if (*p != '"') return nullptr;
+        const char* q = Reader::plain_string_end(p + 1, end);
+        return q != nullptr ? q + 1 : nullptr;
+    }
+    case Tag::U8:
+    case Tag::U16:
+    case Tag::U32:
+    case Tag::U64:
+    case Tag::Usize: {
+        const char* q = Reader::plain_digits(p, end);
+        if (q == nullptr) return nullptr;
+        const auto kind = static_cast<std::size_t>(tag) - static_cast<std::size_t>(Tag::U8);
+        const auto digits = static_cast<std::size_t>(q - p);
+        if (digits < kIntegerMaxDigits[kind]) return q;
+        return nullptr;
+    }
+    default: return nullptr;
+    }
+}
+
 bool read_record_object(Reader& r, const Record& rec, const FieldSink* sink) {
     static_assert(sizeof(std::uint64_t) * 8 * 2 >= kMaxFields);
     if (!r.enter()) return false;
     r.bump();
     std::uint64_t seen[2] = {0, 0};
     std::size_t hint = 0;
+    // While every member so far came in declared order, none from hint on
+    // has been seen.
+    bool in_order = true;
     bool first = true;
     bool ok = true;
     for (;;) {
-        const int m = next_member(r, first);
-        if (m == 0) break;
-        std::string_view name;
-        if (m < 0 || !r.read_string(name)) {
-            ok = false;
-            break;
+        if (sink == nullptr) {
+            // Members in declared order, each `"name":` right after the one
+            // before, with plain values, as replies mostly write them: read
+            // with the cursor in a register, the name compared as bytes and
+            // the value by its kind's plain form. A member that is not plain
+            // in its value has that read the general way; anything else ends
+            // this run and goes to the general path below.
+            const char* p = r.cursor();
+            const char* const end = r.end();
+            while (hint < rec.count && (in_order || (seen[hint / 64] & (std::uint64_t{1} << (hint % 64))) == 0) &&
+                   end - p >= 18) {
+                const Field& f = rec.fields[hint];
+                const char* q = p;
+                if (!first) {
+                    if (*q != ',') break;
+                    ++q;
+                }
+                const MemberKey& key = f.key;
+                std::uint64_t a, b;
+                std::memcpy(&a, q, 8);
+                std::memcpy(&b, q + 8, 8);
+                if (key.size == 0 || (((a ^ key.bytes[0]) & key.mask[0]) | ((b ^ key.bytes[1]) & key.mask[1])) != 0) break;
+                q += key.size;
+                seen[hint / 64] |= std::uint64_t{1} << (hint % 64);
+                ++hint;
+                first = false;
+                if (const char* v = plain_value_end(f.plain_tag, q, end)) {
+                    p = v;
+                    continue;
+                }
+                r.skip(static_cast<std::size_t>(q - r.cursor()));
+                if (!read_member_value(r, *f.kind)) {
+                    ok = false;
+                    break;
+                }
+                p = r.cursor();
+            }
+            if (!ok) break;
+            r.skip(static_cast<std::size_t>(p - r.cursor()));
         }
-        const std::size_t i = find_field(r, rec, name, hint);
-        if (i == rec.count) {
-            if (!r.parse_colon() || !r.skip_value()) {
+        std::size_t i = hint;
+        if (sink != nullptr && hint < rec.count && (seen[hint / 64] & (std::uint64_t{1} << (hint % 64))) == 0 &&
+            match_member_key(r, rec.fields[hint], first)) {
+            first = false;
+        } else {
+            const int m = next_member(r, first);
+            if (m == 0) break;
+            std::string_view name;
+            if (m < 0 || !r.read_string(name)) {
                 ok = false;
                 break;
             }
-            continue;
+            i = find_field(r, rec, name, hint);
+            in_order = in_order && i == hint;
+            if (i == rec.count) {
+                if (!r.parse_colon() || !r.skip_value()) {
+                    ok = false;
+                    break;
+                }
+                continue;
+            }
+            if (seen[i / 64] & (std::uint64_t{1} << (i % 64))) {
+                ok = r.fail_later(json::duplicate_field(rec.fields[i].name));
+                break;
+            }
+            if (!r.parse_colon()) {
+                ok = false;
+                break;
+            }
         }
-        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
-        if (seen[i / 64] & bit) {
-            ok = r.fail_later(json::duplicate_field(rec.fields[i].name));
-            break;
-        }
-        seen[i / 64] |= bit;
+        seen[i / 64] |= std::uint64_t{1} << (i % 64);
         hint = i + 1;
-        if (!r.parse_colon()) {
-            ok = false;
-            break;
-        }
         if (sink == nullptr) {
-            if (!read_kind(r, *rec.fields[i].kind)) {
+            if (!read_member_value(r, *rec.fields[i].kind)) {
                 ok = false;
                 break;
             }

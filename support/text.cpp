@@ -7,6 +7,10 @@
 #include <limits>
 #include <system_error>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tov::text {
 
 // ==== integers ===========================================================
@@ -268,9 +272,17 @@ char32_t decode_valid(std::string_view s, std::size_t i, std::size_t len) {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Replies and command lines are mostly ASCII: whole 8-byte words of it are
-// passed over at once, from i to the word holding the next other byte.
+// Replies and command lines are mostly ASCII: whole blocks of it are passed
+// over at once, from i to the block holding the next other byte.
 std::size_t skip_ascii_words(std::string_view s, std::size_t i) {
+#if defined(__SSE2__)
+    // Sixteen bytes a load (SSE2 is part of every x86-64), two loads a step.
+    for (; i + 32 <= s.size(); i += 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 16));
+        if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0) break;
+    }
+#endif
     constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
     for (; i + 8 <= s.size(); i += 8) {
         std::uint64_t w;
@@ -327,6 +339,24 @@ Result<void> validate_utf8(std::string_view bytes) {
 }
 
 bool is_utf8(std::string_view bytes) { return validate_utf8(bytes).ok(); }
+
+void Utf8Check::add(std::string_view bytes) {
+    std::size_t i = checked_;
+    while (!broken_ && i < bytes.size()) {
+        i = skip_ascii_words(bytes, i);
+        if (i == bytes.size()) break;
+        std::size_t len = 0;
+        Utf8Fault fault{};
+        if (!decode_step(bytes, i, &len, &fault)) {
+            // Cut off by the end of what has arrived: the next piece decides.
+            if (fault.length == 0) break;
+            broken_ = true;
+            break;
+        }
+        i += len;
+    }
+    checked_ = i;
+}
 
 std::string utf8_lossy(std::string_view bytes) {
     std::string out;
@@ -439,6 +469,22 @@ std::string debug_escaped(std::string_view text) {
     out.reserve(text.size());
     append_escaped(out, text, false);
     return out;
+}
+
+// ==== control characters =================================================
+
+void append_control_escaped(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && u != '\t') || u == 0x7F) {
+            out.append("\\u00");
+            out.push_back(kHex[u >> 4]);
+            out.push_back(kHex[u & 0xF]);
+        } else {
+            out.push_back(c);
+        }
+    }
 }
 
 // ==== decimal ============================================================

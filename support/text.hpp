@@ -82,6 +82,21 @@ bool is_utf8(std::string_view bytes);
 // Replaces each invalid sequence by U+FFFD (maximal subparts).
 std::string utf8_lossy(std::string_view bytes);
 
+// The check of bytes that arrive in pieces, each piece looked at once, as it
+// is added and still in the cache. A sequence cut off at the end of what has
+// arrived waits for the rest of it.
+class Utf8Check {
+public:
+    // `bytes` is everything so far; earlier calls were given a prefix of it.
+    void add(std::string_view bytes);
+    // Whether `bytes`, once all have arrived, are UTF-8.
+    bool valid(std::string_view bytes) const { return !broken_ && checked_ == bytes.size(); }
+
+private:
+    std::size_t checked_ = 0;
+    bool broken_ = false;
+};
+
 // One character read from UTF-8. An invalid or truncated sequence reads as
 // one byte with `valid` false, so a scan always moves on.
 struct Utf8Char {
@@ -105,6 +120,12 @@ void append_debug_quoted(std::string& out, std::string_view text);
 // The same escapes for text shown inside a message rather than quoted: no
 // quotation marks around it, and " and \ stay as they are.
 std::string debug_escaped(std::string_view text);
+
+// ---- control characters -------------------------------------------------
+// Appends the text with each control character but the tab (U+0000 to
+// U+001F, U+007F) written as \u and four hexadecimal digits (lower case), so
+// that text a peer sent can't drive the terminal; every other byte as it is.
+void append_control_escaped(std::string& out, std::string_view text);
 
 // ---- Base64 -------------------------------------------------------------
 // Standard alphabet, padded with "=". Appends to out.

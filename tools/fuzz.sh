@@ -37,6 +37,8 @@ extra_seeds() {
 max_len() {
   case $1 in
     reply | markdown) echo 65536 ;;
+    # A chunk-size line beyond the head-line limit, among the seeds.
+    http_reply) echo 131072 ;;
     *) echo 8192 ;;
   esac
 }

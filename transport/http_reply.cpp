@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/memory.hpp"
 #include "support/text.hpp"
 
 namespace tov::transport {
@@ -37,47 +38,67 @@ std::string_view trim_unicode_space(std::string_view s) {
     return s;
 }
 
-constexpr std::size_t kBodyChunk = 64 * 1024;
+// The most a body read asks for at once: small enough that the bytes are
+// still in the cache when they are checked.
+constexpr std::size_t kBodyPiece = 256 * 1024;
+// A body whose length is not known takes large pages only past this.
+constexpr std::size_t kLargePageFrom = 2 * 1024 * 1024;
 
-// ---- head lines ---------------------------------------------------------
+// ---- lines --------------------------------------------------------------
 
-// Reads one head line, line end removed. The error is the source text of a
-// "Network Error".
-Result<std::string, std::string> read_head_line(BufferedStream& in, const Deadline& deadline, bool status_line) {
-    std::string line;
+enum class LineEnd : std::uint8_t { Line, Eof, TooLong };
+
+// Reads one line into `line`, its end (LF or CR LF) removed. A line may hold
+// at most kMaxHeadLine bytes with its line feed, and that is decided on the
+// bytes alone, however the network cuts them into pieces. At the end of the
+// stream `line` holds what came of an unfinished line.
+Result<LineEnd, IoError> read_line(BufferedStream& in, const Deadline& deadline, std::string& line) {
+    line.clear();
     for (;;) {
-        std::string_view pending = in.pending();
-        std::size_t lf = pending.find('\n');
+        const std::string_view pending = in.pending();
+        const std::size_t lf = pending.find('\n');
         if (lf != std::string_view::npos) {
-            if (line.size() + lf + 1 > kMaxHeadLine) break;
+            if (line.size() + lf + 1 > kMaxHeadLine) return LineEnd::TooLong;
             line.append(pending.substr(0, lf));
             in.consume(lf + 1);
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            return line;
+            return LineEnd::Line;
         }
-        if (line.size() + pending.size() >= kMaxHeadLine) break;
+        // Not even the line feed would fit any more.
+        if (line.size() + pending.size() >= kMaxHeadLine) return LineEnd::TooLong;
         line.append(pending);
         in.consume(pending.size());
         auto got = in.fill(deadline);
-        if (!got) {
-            std::string msg = "Network Error: Error encountered in ";
-            msg += status_line ? "the status line" : "a header";
-            msg += ": ";
-            msg += got.error().display();
-            return Failure<std::string>{std::move(msg)};
-        }
-        if (got.value() == 0) {
-            if (line.empty()) return Failure<std::string>{"Unexpected EOF"};
-            std::string msg = "Header field didn't end with \\n: [";
-            for (std::size_t i = 0; i < line.size(); ++i) {
-                if (i) msg += ", ";
-                msg += std::to_string(static_cast<unsigned char>(line[i]));
-            }
-            msg += ']';
-            return Failure<std::string>{std::move(msg)};
-        }
+        if (!got) return fail(std::move(got).error());
+        if (got.value() == 0) return LineEnd::Eof;
     }
-    return Failure<std::string>{"header field longer than " + std::to_string(kMaxHeadLine) + " bytes"};
+}
+
+// Reads one head line. The error is the source text of a "Network Error".
+Result<std::string, std::string> read_head_line(BufferedStream& in, const Deadline& deadline, bool status_line) {
+    std::string line;
+    auto got = read_line(in, deadline, line);
+    if (!got) {
+        std::string msg = "Network Error: Error encountered in ";
+        msg += status_line ? "the status line" : "a header";
+        msg += ": ";
+        msg += got.error().display();
+        return Failure<std::string>{std::move(msg)};
+    }
+    switch (got.value()) {
+        case LineEnd::Line: return line;
+        case LineEnd::TooLong:
+            return Failure<std::string>{"header field longer than " + std::to_string(kMaxHeadLine) + " bytes"};
+        case LineEnd::Eof: break;
+    }
+    if (line.empty()) return Failure<std::string>{"Unexpected EOF"};
+    std::string msg = "Header field didn't end with \\n: [";
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (i) msg += ", ";
+        msg += std::to_string(static_cast<unsigned char>(line[i]));
+    }
+    msg += ']';
+    return Failure<std::string>{std::move(msg)};
 }
 
 // The status line checks, in order; gives the failed check's message.
@@ -95,8 +116,14 @@ std::optional<std::string> check_status_line(std::string_view line, std::uint16_
     if (!digit(version[5]) || !digit(version[7])) return "HTTP version did not match format";
     if (code_text.size() != 3) return "Status code was wrong length";
     std::string_view digits = code_text.front() == '+' ? code_text.substr(1) : code_text;
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), digit))
-        return "unable to parse status as u16 (" + std::string(code_text) + ")";
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), digit)) {
+        // The daemon's text never drives the terminal: its control
+        // characters are shown escaped, as in the reason phrase.
+        std::string msg = "unable to parse status as u16 (";
+        text::append_control_escaped(msg, code_text);
+        msg += ')';
+        return msg;
+    }
     code = 0;
     for (char c : digits) code = static_cast<std::uint16_t>(code * 10 + (c - '0'));
     return std::nullopt;
@@ -165,37 +192,25 @@ private:
     static IoError chunk_error() { return IoError::text("Error while decoding chunks"); }
 
     // One line of the chunk framing (size line, the end of a chunk's data,
-    // a trailer line), its line end removed.
-    Result<std::string, IoError> read_line() {
+    // a trailer line), its line end removed; held to the head lines' limit.
+    Result<std::string, IoError> read_framing_line() {
         std::string line;
-        for (;;) {
-            std::string_view p = in_.pending();
-            std::size_t lf = p.find('\n');
-            if (lf != std::string_view::npos) {
-                line.append(p.substr(0, lf));
-                in_.consume(lf + 1);
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                return line;
-            }
-            line.append(p);
-            in_.consume(p.size());
-            if (line.size() > kMaxHeadLine) return fail(chunk_error());
-            auto got = in_.fill(deadline_);
-            if (!got) return fail(std::move(got).error());
-            if (got.value() == 0) return fail(chunk_error());
-        }
+        auto got = read_line(in_, deadline_, line);
+        if (!got) return fail(std::move(got).error());
+        if (got.value() != LineEnd::Line) return fail(chunk_error());
+        return line;
     }
 
     Result<std::size_t, IoError> read_chunked(char* out, std::size_t n) {
         if (done_) return std::size_t{0};
         if (chunk_left_ == 0) {
             if (in_chunk_) {
-                auto end = read_line();
+                auto end = read_framing_line();
                 if (!end) return fail(std::move(end).error());
                 if (!end.value().empty()) return fail(chunk_error());
                 in_chunk_ = false;
             }
-            auto line = read_line();
+            auto line = read_framing_line();
             if (!line) return fail(std::move(line).error());
             std::string_view size_text = line.value();
             size_text = size_text.substr(0, size_text.find(';'));
@@ -211,7 +226,7 @@ private:
             if (size == 0) {
                 // The last chunk: the trailer lines are read and dropped.
                 for (;;) {
-                    auto trailer = read_line();
+                    auto trailer = read_framing_line();
                     if (!trailer) return fail(std::move(trailer).error());
                     if (trailer.value().empty()) break;
                 }
@@ -259,15 +274,15 @@ public:
         zs_.next_out = reinterpret_cast<Bytef*>(out);
         zs_.avail_out = static_cast<uInt>(std::min<std::size_t>(n, 1u << 30));
         for (;;) {
-            if (pos_ == buf_.size()) {
+            if (pos_ == len_) {
                 auto more = refill();
                 if (!more) return fail(std::move(more).error());
                 if (!more.value()) return fail(IoError::text("corrupt deflate stream"));
             }
-            zs_.next_in = reinterpret_cast<Bytef*>(buf_.data() + pos_);
-            zs_.avail_in = static_cast<uInt>(buf_.size() - pos_);
+            zs_.next_in = reinterpret_cast<Bytef*>(buf_.get() + pos_);
+            zs_.avail_in = static_cast<uInt>(len_ - pos_);
             int rc = inflate(&zs_, Z_NO_FLUSH);
-            pos_ = buf_.size() - zs_.avail_in;
+            pos_ = len_ - zs_.avail_in;
             std::size_t produced = n - zs_.avail_out;
             crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(out), static_cast<uInt>(produced));
             size_ += produced;
@@ -283,19 +298,18 @@ public:
     }
 
 private:
+    // The compressed bytes come through a buffer of their own, made once and
+    // never zero-filled.
     Result<bool, IoError> refill() {
-        buf_.resize(16 * 1024);
-        pos_ = 0;
-        auto got = inner_.read(buf_.data(), buf_.size());
-        if (!got) {
-            buf_.clear();
-            return fail(std::move(got).error());
-        }
-        buf_.resize(got.value());
-        return got.value() > 0;
+        if (!buf_) buf_.reset(new char[kCompressedChunk]);
+        pos_ = len_ = 0;
+        auto got = inner_.read(buf_.get(), kCompressedChunk);
+        if (!got) return fail(std::move(got).error());
+        len_ = got.value();
+        return len_ > 0;
     }
     Result<int, IoError> next_byte(std::string_view eof_text) {
-        if (pos_ == buf_.size()) {
+        if (pos_ == len_) {
             auto more = refill();
             if (!more) return fail(std::move(more).error());
             if (!more.value()) return fail(IoError::text(eof_text));
@@ -360,8 +374,10 @@ private:
     bool ok_ = false;
     bool header_done_ = false;
     bool finished_ = false;
-    std::string buf_;
+    static constexpr std::size_t kCompressedChunk = 64 * 1024;
+    std::unique_ptr<char[]> buf_;
     std::size_t pos_ = 0;
+    std::size_t len_ = 0;
     uLong crc_ = crc32(0, nullptr, 0);
     std::uint64_t size_ = 0;
 };
@@ -464,7 +480,7 @@ Result<HttpReply, TransportError> read_reply_head(std::unique_ptr<BufferedStream
     return reply;
 }
 
-Result<std::string, IoError> http_read_body_string(HttpReply reply) {
+Result<ByteBuffer, IoError> http_read_body(HttpReply reply) {
     FramedSource framed(reply);
     std::optional<GzipSource> gunzip;
     Source* source = &framed;
@@ -473,24 +489,43 @@ Result<std::string, IoError> http_read_body_string(HttpReply reply) {
     // One byte past the limit tells a body of exactly the limit from a
     // longer one; the rest of a longer body is never read.
     constexpr std::size_t kReadLimit = kMaxBodyBytes + 1;
-    std::string bytes;
-    // With the length known the buffer is made once, with room for the
-    // read that finds the end.
+    // The buffer is made once, with a spare byte after the body. Its size is
+    // the length the reply gives; without one (chunks, the end of the
+    // connection, gzip) the limit: only the pages the body reaches are
+    // taken, so the body grows without being copied and without taking
+    // memory it does not fill.
+    std::size_t expected = kReadLimit;
+    if (reply.framing == BodyFraming::None) expected = 0;
     if (reply.framing == BodyFraming::Length && !reply.gzip)
-        bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(reply.content_length, kMaxBodyBytes) + 1));
-    for (;;) {
-        if (bytes.size() == kReadLimit) break;
-        std::size_t want = std::min<std::size_t>(kBodyChunk, kReadLimit - bytes.size());
-        std::size_t old = bytes.size();
-        bytes.resize(old + want);
-        auto got = source->read(bytes.data() + old, want);
-        bytes.resize(old + (got ? got.value() : 0));
+        expected = static_cast<std::size_t>(std::min<std::uint64_t>(reply.content_length, kReadLimit));
+    ByteBuffer bytes(expected + 1);
+    // Large pages for all of a buffer of known length; in one that may stop
+    // anywhere only past its first 2 MiB, so that a small body keeps small
+    // pages and a large one takes at most one large page it does not fill.
+    const std::size_t small_pages = expected == kReadLimit ? kLargePageFrom : 0;
+    if (expected > small_pages) platform::prefer_large_pages(bytes.data() + small_pages, expected - small_pages);
+
+    text::Utf8Check utf8;
+    while (bytes.size() < expected) {
+        // Each piece is checked while it is still in the cache.
+        auto got = source->read(bytes.room(), std::min(kBodyPiece, expected - bytes.size()));
         if (!got) return fail(std::move(got).error());
         if (got.value() == 0) break;
+        bytes.commit(got.value());
+        utf8.add(bytes.view());
     }
     if (bytes.size() > kMaxBodyBytes) return fail(IoError::text("response too big for into_string"));
-    if (text::is_utf8(bytes)) return bytes;
-    return text::utf8_lossy(bytes);
+    if (utf8.valid(bytes.view())) return bytes;
+    const std::string lossy = text::utf8_lossy(bytes.view());
+    ByteBuffer text(lossy.size() + 1);
+    text.append(lossy);
+    return text;
+}
+
+Result<std::string, IoError> http_read_body_string(HttpReply reply) {
+    auto body = http_read_body(std::move(reply));
+    if (!body) return fail(std::move(body).error());
+    return std::string(body.value().view());
 }
 
 }  // namespace tov::transport

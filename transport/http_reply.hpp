@@ -11,6 +11,7 @@
 
 #include "transport/http_stream.hpp"
 #include "transport/transport_error.hpp"
+#include "support/byte_buffer.hpp"
 #include "support/result.hpp"
 
 namespace tov::transport {
@@ -67,10 +68,13 @@ std::vector<std::string> http_header_names(const HttpReply& reply);
 // The reason phrase: the status line after the code, trimmed.
 std::string http_status_text(const HttpReply& reply);
 
-// Reads the whole body as text (invalid UTF-8 replaced by U+FFFD). Failure
-// texts: "response too big for into_string", "response body closed before
-// all bytes were read", "Error while decoding chunks", the gzip texts,
-// "timed out reading response" and system errors.
+// Reads the whole body as text (invalid UTF-8 replaced by U+FFFD), into one
+// buffer with one spare byte after the text. Failure texts: "response too
+// big for into_string", "response body closed before all bytes were read",
+// "Error while decoding chunks", the gzip texts, "timed out reading
+// response" and system errors.
+Result<ByteBuffer, IoError> http_read_body(HttpReply reply);
+// The same, as an owned string (a copy of the buffer).
 Result<std::string, IoError> http_read_body_string(HttpReply reply);
 
 // Reads the reply head from the connection: status line and header lines

@@ -1,5 +1,7 @@
 #include "transport/http_stream.hpp"
 
+#include <cstring>
+
 namespace tov::transport {
 namespace {
 
@@ -72,18 +74,16 @@ Result<std::unique_ptr<TcpStream>, IoError> connect_address(const platform::Sock
 }
 
 Result<std::size_t, IoError> BufferedStream::fill(Deadline deadline) {
-    if (pos_ == buf_.size()) {
-        buf_.clear();
-        pos_ = 0;
-    } else if (pos_ > 0 && pos_ >= buf_.size() / 2) {
-        buf_.erase(0, pos_);
-        pos_ = 0;
+    if (!buf_) buf_.reset(new char[kCapacity]);
+    if (begin_ == end_) {
+        begin_ = end_ = 0;
+    } else if (begin_ > 0) {
+        std::memmove(buf_.get(), buf_.get() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
     }
-    constexpr std::size_t kChunk = 64 * 1024;
-    std::size_t old = buf_.size();
-    buf_.resize(old + kChunk);
-    auto r = stream_->read_some(buf_.data() + old, kChunk, deadline);
-    buf_.resize(old + (r ? r.value() : 0));
+    auto r = stream_->read_some(buf_.get() + end_, kCapacity - end_, deadline);
+    if (r) end_ += r.value();
     return r;
 }
 

@@ -64,15 +64,19 @@ public:
 
     Stream& stream() { return *stream_; }
     // Bytes read but not consumed.
-    std::string_view pending() const { return std::string_view(buf_).substr(pos_); }
-    void consume(std::size_t n) { pos_ += n; }
+    std::string_view pending() const { return {buf_.get() + begin_, end_ - begin_}; }
+    void consume(std::size_t n) { begin_ += n; }
     // Reads more bytes into the buffer; gives how many (0 at the end).
     Result<std::size_t, IoError> fill(Deadline deadline);
 
 private:
+    static constexpr std::size_t kCapacity = 64 * 1024;
     std::unique_ptr<Stream> stream_;
-    std::string buf_;
-    std::size_t pos_ = 0;
+    // Made at the first fill and never zero-filled: each read writes the
+    // bytes it gives, and a small reply touches only the memory it needs.
+    std::unique_ptr<char[]> buf_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
 };
 
 }  // namespace tov::transport

@@ -8,6 +8,9 @@
 #include "config/config.hpp"
 #include "config/config_file.hpp"
 #include "config/config_template.hpp"
+#include "platform/files.hpp"
+#include "run_failure.hpp"
+#include "user_home.hpp"
 
 namespace {
 
@@ -213,6 +216,41 @@ TEST(ConfigTemplate, ReadsBackAsTheBuiltInDefaults) {
     ASSERT_TRUE(defaults.authorization.has_value());
     EXPECT_EQ(defaults.authorization->view(), read->authorization->view());
     EXPECT_EQ(defaults.confirm_no_tls_auth, read->confirm_no_tls_auth);
+}
+
+// A file that differs from the template in any byte is read as it stands:
+// only the untouched template stands for the defaults unread.
+TEST(ConfigTemplate, AnEditedTemplateIsReadAsWritten) {
+    std::string edited = config_template();
+    const std::size_t at = edited.find("timeout = 0\r\n");
+    ASSERT_NE(at, std::string::npos);
+    edited.replace(at, 11, "timeout = 2.5");
+    const std::string invalid = config_template() + "x";
+    struct Case {
+        std::string content;
+        std::optional<double> timeout;  // none: the invalid-file message
+    };
+    const Case cases[] = {
+        {config_template(), 0.0},
+        {edited, 2.5},
+        {config_template() + "\r\n", 0.0},
+        {invalid, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        tov::test::ScopedUserHome user;
+        ASSERT_TRUE(tov::platform::create_folder_all(user.config_folder()).ok());
+        tov::test::write_file(user.config_file(), c.content);
+        auto loaded = load_config_file();
+        ASSERT_EQ(loaded.ok(), c.timeout.has_value()) << c.content.substr(c.content.size() - 20);
+        if (loaded) {
+            EXPECT_EQ(loaded->timeout, c.timeout);
+            EXPECT_EQ(loaded->id, std::optional<std::string>("tovarine-cli"));
+        } else {
+            EXPECT_EQ(loaded.error().exit_code(), 1);
+            EXPECT_TRUE(tov::test::shown(loaded.error()).starts_with("tovarine-cli error: tovarine-cli.toml exists but is invalid:"))
+                << tov::test::shown(loaded.error());
+        }
+    }
 }
 
 }  // namespace

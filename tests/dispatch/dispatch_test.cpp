@@ -255,6 +255,36 @@ TEST(Dispatch, Outcomes) {
     }
 }
 
+// The reply in many small pieces, by length, in chunks and to the end of
+// the connection: printed whole and unchanged, in one piece, with its line
+// feed.
+TEST(Dispatch, ReplyInManyPieces) {
+    auto in_pieces = [](const std::string& raw) {
+        ConnectionScript script{Step::read_request()};
+        for (std::size_t at = 0; at < raw.size(); at += 17) {
+            script.push_back(Step::send(raw.substr(at, 17)));
+            script.push_back(Step::wait(std::chrono::milliseconds(1)));
+        }
+        script.push_back(Step::close());
+        return script;
+    };
+    std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (std::size_t at = 0; at < kReply.size(); at += 40) {
+        const std::string part = kReply.substr(at, 40);
+        char size[8];
+        std::snprintf(size, sizeof size, "%zx", part.size());
+        chunked += size + std::string("\r\n") + part + "\r\n";
+    }
+    chunked += "0\r\n\r\n";
+    for (const std::string& raw : {ok_reply(kReply), chunked, "HTTP/1.1 200 OK\r\n\r\n" + kReply}) {
+        StandInDaemon d({in_pieces(raw)});
+        auto r = run(make_config(d.url()), no_params(Method::state_audio));
+        EXPECT_EQ(r.code, 0) << raw;
+        EXPECT_EQ(r.out, kReply + "\n") << raw;
+        EXPECT_EQ(r.err, "") << raw;
+    }
+}
+
 // A 3xx reply without a location is handled as the reply, its head shown
 // with its own code.
 TEST(Dispatch, UnfollowedRedirectIsTheReply) {

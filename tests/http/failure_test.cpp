@@ -67,6 +67,19 @@ TEST(SendFailure, ReplyHeadRows) {
     for (const auto& c : cases) EXPECT_EQ(failure_for(reply_with(c.raw)), c.text) << c.raw.substr(0, 40);
 }
 
+TEST(SendFailure, StatusCodeTextNeverDrivesTheTerminal) {
+    // Control characters of the daemon's status code are shown escaped, as
+    // in the reason phrase of the reply information; a tab stays.
+    const FailureCase cases[] = {
+        {"HTTP/1.1 \x1b[J OK\r\n\r\n", "{url}: Bad Status: unable to parse status as u16 (\\u001b[J)"},
+        {"HTTP/1.1 2\x7f" "0 OK\r\n\r\n", "{url}: Bad Status: unable to parse status as u16 (2\\u007f0)"},
+        {"HTTP/1.1 \x01\x02\x03 OK\r\n\r\n", "{url}: Bad Status: unable to parse status as u16 (\\u0001\\u0002\\u0003)"},
+        {"HTTP/1.1 2\r0 OK\r\n\r\n", "{url}: Bad Status: unable to parse status as u16 (2\\u000d0)"},
+        {"HTTP/1.1 \t20 OK\r\n\r\n", "{url}: Bad Status: unable to parse status as u16 (\t20)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(failure_for(reply_with(c.raw)), c.text) << c.raw;
+}
+
 TEST(SendFailure, MoreThanHundredHeaders) {
     std::string head = "HTTP/1.1 200 OK\r\n";
     for (int i = 0; i < 101; ++i) head += "H" + std::to_string(i) + ": v\r\n";

@@ -91,6 +91,31 @@ TEST(Syntax, SkippedValue) {
     }
 }
 
+// A skipped list of objects of one form: after two of them, a third that
+// differs in one place is read as any other, with the same messages and
+// places. Columns count the 77 bytes before the third object.
+const ValueCase kLikeObjectCases[] = {
+    {R"({"name":"ghi","n":6})", "ok"},
+    {R"({"name":"ghi","n":6.5})", "ok"},
+    {R"({"name":"ghi","m":6})", "ok"},
+    {R"({"name":"ghi","n":12345678901234567})", "ok"},
+    {R"({"name":"ghi","n":06})", "invalid number at line 1 column 97"},
+    {R"({"name":"g\u00","n":6})", "invalid escape at line 1 column 92"},
+    {R"({"name":"ghi","n":6,})", "key must be a string at line 1 column 98"},
+    {R"({"name":"ghi" "n":6})", "expected `,` or `}` at line 1 column 92"},
+    {"{\"name\":\"gh\ti\",\"n\":6}", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 89"},
+    {"{\"name\":\"gh\xFF\",\"n\":6}", "invalid unicode code point at line 1 column 89"},
+    {R"({"name":"ghi","n":6}})", "expected `,` or `]` at line 1 column 98"},
+};
+
+TEST(Syntax, SkippedListOfLikeObjects) {
+    for (const auto& c : kLikeObjectCases) {
+        const std::string body = std::string(R"({"jsonrpc":"2.0","result":{"x":[{"name":"abc","n":12},{"name":"def","n":345},)") +
+                                 std::string(c.value) + "]}}";
+        EXPECT_EQ(outcome(syntax::kOpen, body), c.outcome) << c.value;
+    }
+}
+
 const Case kEndOfBodyCases[] = {
     {R"({"jsonrpc":"2.0","result":{"x":[)", "EOF while parsing a list at line 1 column 32"},
     {R"({"jsonrpc":"2.0","result":{"x":[1,)", "EOF while parsing a value at line 1 column 34"},
