@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Checks that the Debian packages of the named lists are installed:
-#   bash tools/install-deps.sh build [test] [bench]
+#   bash tools/install-deps.sh build [test] [bench] [windows]
 # reads tools/packages-build.txt, tools/packages-test.txt, ...
 # Nothing missing: does nothing, as any user. Something missing: as root,
 # installs it (`apt-get update` once first); as another user, prints the one
 # `apt-get install` line that is needed and fails, changing nothing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-[ $# -gt 0 ] || { echo "usage: $0 build|test|bench..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 build|test|bench|windows..." >&2; exit 2; }
 wanted=()
 for list in "$@"; do
   file="$here/packages-$list.txt"

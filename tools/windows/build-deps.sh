@@ -20,18 +20,7 @@ toolchain=$repo/cmake/mingw-w64-x86_64.cmake
 triple=x86_64-w64-mingw32
 jobs=${TOVARINE_JOBS:-$(nproc)}
 cache_root=${TOVARINE_MINGW_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tovarine-cli/mingw-deps}
-# shellcheck source=tools/windows/require-packages.sh
-. "$here/require-packages.sh"
 
-# Host packages: the cross toolchain, the tools that fetch and build the
-# sources, the two libraries Debian ships as source or headers (GoogleTest's
-# source, toml++'s headers), and Wine to run what is built.
-host_packages=(
-  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
-  dpkg-dev make perl cmake ninja-build pkg-config
-  googletest libtomlplusplus-dev
-  wine wine64
-)
 # The source packages built here, each with the binary package whose
 # candidate picks its version: the Windows libraries are the versions the Linux
 # build gets from the same archive.
@@ -41,13 +30,17 @@ declare -A binary_of=([openssl]=libssl-dev [zlib]=zlib1g-dev [bzip2]=libbz2-dev 
 keyed_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
                 binutils-mingw-w64-x86-64 googletest libtomlplusplus-dev)
 # ...and the content of these files.
-build_files=("$here/build-deps.sh" "$here/require-packages.sh" "$toolchain")
+build_files=("$here/build-deps.sh" "$toolchain")
 
 say() { echo "build-deps: $*" >&2; }
 die() { say "$*"; exit 1; }
 is_root() { [ "$(id -u)" -eq 0 ]; }
 
-require_packages "${host_packages[@]}" || exit 1
+# The host packages (tools/packages-windows.txt): the cross toolchain, the
+# tools that fetch and build the sources, the two libraries Debian ships as
+# source or headers (GoogleTest's source, toml++'s headers), and Wine to run
+# what is built.
+bash "$repo/tools/install-deps.sh" windows >&2 || exit 1
 
 # --- The key -----------------------------------------------------------------
 

@@ -7,9 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
-# shellcheck source=tools/windows/require-packages.sh
-. "$here/require-packages.sh"
-require_packages python3 || exit 1
+bash "$repo/tools/install-deps.sh" windows || exit 1
 
 prefix=$("$here/build-deps.sh")
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tovarine-windows-smoke.XXXXXX")
