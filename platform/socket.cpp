@@ -9,10 +9,10 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <utility>
 
 #include "platform/platform.hpp"
+#include "platform/socket_addresses.hpp"
 
 namespace tov::platform {
 namespace {
@@ -58,27 +58,7 @@ SocketResult<std::vector<SocketAddress>> resolve_tcp(std::string_view host, std:
         const int saved_errno = errno;
         return fail(SocketError{SocketErrorKind::Other, resolver_error_text(rc, saved_errno)});
     }
-    std::vector<SocketAddress> out;
-    for (addrinfo* ai = list; ai; ai = ai->ai_next) {
-        SocketAddress a;
-        if (ai->ai_family == AF_INET && ai->ai_addrlen >= sizeof(sockaddr_in)) {
-            sockaddr_in in4;
-            std::memcpy(&in4, ai->ai_addr, sizeof in4);
-            a.family = IpFamily::V4;
-            std::memcpy(a.ip.data(), &in4.sin_addr, 4);
-            a.port = ntohs(in4.sin_port);
-        } else if (ai->ai_family == AF_INET6 && ai->ai_addrlen >= sizeof(sockaddr_in6)) {
-            sockaddr_in6 in6;
-            std::memcpy(&in6, ai->ai_addr, sizeof in6);
-            a.family = IpFamily::V6;
-            std::memcpy(a.ip.data(), &in6.sin6_addr, 16);
-            a.port = ntohs(in6.sin6_port);
-            a.scope_id = in6.sin6_scope_id;
-        } else {
-            continue;
-        }
-        out.push_back(a);
-    }
+    std::vector<SocketAddress> out = detail::socket_addresses_of(list);
     ::freeaddrinfo(list);
     return out;
 }
@@ -105,25 +85,8 @@ SocketResult<TcpSocket> TcpSocket::open(IpFamily family) {
 }
 
 SocketResult<ConnectProgress> TcpSocket::start_connect(const SocketAddress& to) {
-    sockaddr_storage storage{};
-    socklen_t length = 0;
-    if (to.family == IpFamily::V4) {
-        sockaddr_in in4{};
-        in4.sin_family = AF_INET;
-        in4.sin_port = htons(to.port);
-        std::memcpy(&in4.sin_addr, to.ip.data(), 4);
-        std::memcpy(&storage, &in4, sizeof in4);
-        length = sizeof in4;
-    } else {
-        sockaddr_in6 in6{};
-        in6.sin6_family = AF_INET6;
-        in6.sin6_port = htons(to.port);
-        std::memcpy(&in6.sin6_addr, to.ip.data(), 16);
-        in6.sin6_scope_id = to.scope_id;
-        std::memcpy(&storage, &in6, sizeof in6);
-        length = sizeof in6;
-    }
-    if (::connect(fd_of(handle_), reinterpret_cast<const sockaddr*>(&storage), length) == 0)
+    const detail::NativeAddress address = detail::native_address_of(to);
+    if (::connect(fd_of(handle_), address.get(), address.length) == 0)
         return ConnectProgress::Connected;
     // An interrupted connect goes on in the background, as a pending one does.
     if (errno == EINPROGRESS || errno == EINTR) return ConnectProgress::Pending;
