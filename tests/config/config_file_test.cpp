@@ -6,6 +6,7 @@
 
 #include "config/config_file.hpp"
 #include "config/config_template.hpp"
+#include "deep_texts.hpp"
 #include "platform/files.hpp"
 #include "run_failure.hpp"
 #include "user_home.hpp"
@@ -15,6 +16,9 @@ namespace {
 using namespace tov::config;
 using namespace std::literals;
 using tov::test::ScopedUserHome;
+using tov::test::dotted;
+using tov::test::kTooDeep;
+using tov::test::repeated;
 
 constexpr std::string_view kTip = "tip: use `tovarine-cli --reset-config` to reset it\n";
 
@@ -443,22 +447,6 @@ TEST(ConfigFileText, LongLineShowsAWindowAroundTheError) {
 }
 
 // ---- nesting ------------------------------------------------------------------
-
-std::string dotted(std::size_t parts) {
-    std::string out = "a";
-    for (std::size_t i = 1; i < parts; ++i) out += ".a";
-    return out;
-}
-
-std::string repeated(std::string_view piece, std::size_t times) {
-    std::string out;
-    for (std::size_t i = 0; i < times; ++i) out += piece;
-    return out;
-}
-
-constexpr std::string_view kTooDeep =
-    "nested more than 100 levels deep: each part of a key or table name counts as a level, and so does each array "
-    "and inline table\n";
 
 TEST(ConfigFileText, NestingUpToTheLimitIsRead) {
     const std::string documents[] = {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "deep_texts.hpp"
 #include "harness/process.hpp"
 
 namespace {
@@ -21,6 +22,9 @@ namespace {
 using tov::test::RunOptions;
 using tov::test::RunResult;
 using tov::test::TestHome;
+using tov::test::dotted;
+using tov::test::kTooDeep;
+using tov::test::repeated;
 
 constexpr std::size_t kOneMiB = std::size_t{1} << 20;
 const std::string kMissingMethod = "tovarine-cli error: missing method\n";
@@ -30,23 +34,6 @@ std::string invalid(const std::string& error) {
     return "tovarine-cli error: tovarine-cli.toml exists but is invalid:\n\n" + error +
            "\ntip: use `tovarine-cli --reset-config` to reset it\n";
 }
-
-std::string dotted(std::size_t parts) {
-    std::string out = "a";
-    out.reserve(parts * 2);
-    for (std::size_t i = 1; i < parts; ++i) out += ".a";
-    return out;
-}
-
-std::string repeated(std::string_view piece, std::size_t times) {
-    std::string out;
-    for (std::size_t i = 0; i < times; ++i) out += piece;
-    return out;
-}
-
-const std::string kTooDeep =
-    "nested more than 100 levels deep: each part of a key or table name counts as a level, and so does each array "
-    "and inline table\n";
 
 // What stands where the program looks for a file.
 enum class Put : std::uint8_t {
