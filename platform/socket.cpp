@@ -63,19 +63,7 @@ SocketResult<std::vector<SocketAddress>> resolve_tcp(std::string_view host, std:
     return out;
 }
 
-TcpSocket::~TcpSocket() {
-    if (handle_ != kNoSocket) ::close(fd_of(handle_));
-}
-
-TcpSocket::TcpSocket(TcpSocket&& other) noexcept : handle_(std::exchange(other.handle_, kNoSocket)) {}
-
-TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept {
-    if (this != &other) {
-        if (handle_ != kNoSocket) ::close(fd_of(handle_));
-        handle_ = std::exchange(other.handle_, kNoSocket);
-    }
-    return *this;
-}
+void TcpSocket::close_handle(std::intptr_t handle) noexcept { ::close(fd_of(handle)); }
 
 SocketResult<TcpSocket> TcpSocket::open(IpFamily family) {
     const int domain = family == IpFamily::V4 ? AF_INET : AF_INET6;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/result.hpp"
@@ -62,9 +63,17 @@ enum class WaitOutcome : std::uint8_t { Ready, DeadlinePassed };
 class TcpSocket {
 public:
     TcpSocket() noexcept = default;
-    ~TcpSocket();
-    TcpSocket(TcpSocket&& other) noexcept;
-    TcpSocket& operator=(TcpSocket&& other) noexcept;
+    ~TcpSocket() {
+        if (handle_ != kNoSocket) close_handle(handle_);
+    }
+    TcpSocket(TcpSocket&& other) noexcept : handle_(std::exchange(other.handle_, kNoSocket)) {}
+    TcpSocket& operator=(TcpSocket&& other) noexcept {
+        if (this != &other) {
+            if (handle_ != kNoSocket) close_handle(handle_);
+            handle_ = std::exchange(other.handle_, kNoSocket);
+        }
+        return *this;
+    }
     TcpSocket(const TcpSocket&) = delete;
     TcpSocket& operator=(const TcpSocket&) = delete;
 
@@ -95,6 +104,7 @@ private:
     // The system's handle, wide enough for every system's socket type.
     static constexpr std::intptr_t kNoSocket = -1;
     explicit TcpSocket(std::intptr_t handle) noexcept : handle_(handle) {}
+    static void close_handle(std::intptr_t handle) noexcept;
     std::intptr_t handle_ = kNoSocket;
 };
 

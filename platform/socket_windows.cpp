@@ -64,19 +64,7 @@ SocketResult<std::vector<SocketAddress>> resolve_tcp(std::string_view host, std:
     return out;
 }
 
-TcpSocket::~TcpSocket() {
-    if (handle_ != kNoSocket) ::closesocket(socket_of(handle_));
-}
-
-TcpSocket::TcpSocket(TcpSocket&& other) noexcept : handle_(std::exchange(other.handle_, kNoSocket)) {}
-
-TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept {
-    if (this != &other) {
-        if (handle_ != kNoSocket) ::closesocket(socket_of(handle_));
-        handle_ = std::exchange(other.handle_, kNoSocket);
-    }
-    return *this;
-}
+void TcpSocket::close_handle(std::intptr_t handle) noexcept { ::closesocket(socket_of(handle)); }
 
 SocketResult<TcpSocket> TcpSocket::open(IpFamily family) {
     if (const int started = start_sockets(); started != 0) return system_failure(started);
