@@ -3,17 +3,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "support/text.hpp"
+
 namespace tov::transport {
-namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
 
 std::optional<std::array<unsigned char, 4>> parse_ipv4_literal(std::string_view text) {
     std::array<unsigned char, 4> out{};
@@ -56,7 +48,7 @@ std::optional<std::array<unsigned char, 16>> parse_ipv6_literal(std::string_view
     unsigned value = 0;
     while (i < text.size()) {
         const char c = text[i++];
-        if (const int d = hex_value(c); d >= 0) {
+        if (const int d = text::hex_digit_value(c); d >= 0) {
             if (digits == 4) return std::nullopt;
             value = (value << 4) | static_cast<unsigned>(d);
             ++digits;
