@@ -218,8 +218,7 @@ private:
             if (size_text.empty() || size_text.size() > 16) return fail(chunk_error());
             std::uint64_t size = 0;
             for (char c : size_text) {
-                int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                      : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+                const int d = text::hex_digit_value(c);
                 if (d < 0) return fail(chunk_error());
                 size = size * 16 + static_cast<std::uint64_t>(d);
             }
