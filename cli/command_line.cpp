@@ -56,14 +56,12 @@ Result<Cli, Stop> args_read_command_line(std::span<const std::string_view> words
     }
     auto& line = parsed.value();
 
-    // A reading failure is shown like a usage error, with the definition
-    // built anew for its usage.
+    // A reading failure is shown like a usage error, with the program's usage.
     auto reading_error = [&](std::string message) {
-        auto fresh = args_build_top_level_options(args::CommandDef{"tovarine-cli", {}, {}, {}, {}});
         UsageError e;
         e.kind = UsageError::Kind::ReadFailure;
         e.reason = std::move(message);
-        return Stop{2, {}, render_usage_error(fresh, e, program, Paint{colour_for(2)})};
+        return Stop{2, {}, render_usage_error(def, e, program, Paint{colour_for(2)})};
     };
 
     Cli cli;
