@@ -157,23 +157,6 @@ const Case kCases[] = {
          kTop},
 };
 
-TEST(UsageErrors, FullTextOnStandardErrorAndExitCodeTwo) {
-    for (const auto& c : kCases) {
-        std::string shown;
-        for (const auto& a : c.args) shown += "[" + a + "]";
-        SCOPED_TRACE(shown);
-        tov::test::TestHome home;
-        tov::test::RunOptions o;
-        o.home = &home;
-        auto r = run_program(c.args, o);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.exit_code, 2);
-        // Nothing was read or written: the configuration folder is untouched.
-        EXPECT_FALSE(tov::test::path_exists(home.config_home));
-    }
-}
-
 // The outcome of one command line: everything on standard error, and the
 // exit code. `argv0` absent: the program's path.
 struct Outcome {
@@ -183,21 +166,28 @@ struct Outcome {
     std::optional<std::string> argv0 = std::nullopt;
 };
 
+void expect_outcome(const Outcome& c) {
+    std::string shown;
+    for (const auto& a : c.args) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    tov::test::TestHome home;
+    tov::test::RunOptions o;
+    o.home = &home;
+    o.argv0 = c.argv0;
+    auto r = run_program(c.args, o);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.exit_code, c.code);
+    // Nothing was read or written: the configuration folder is untouched.
+    EXPECT_FALSE(tov::test::path_exists(home.config_home));
+}
+
 void expect_outcomes(const std::vector<Outcome>& cases) {
-    for (const auto& c : cases) {
-        std::string shown;
-        for (const auto& a : c.args) shown += "[" + a + "]";
-        SCOPED_TRACE(shown);
-        tov::test::TestHome home;
-        tov::test::RunOptions o;
-        o.home = &home;
-        o.argv0 = c.argv0;
-        auto r = run_program(c.args, o);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.exit_code, c.code);
-        EXPECT_FALSE(tov::test::path_exists(home.config_home));
-    }
+    for (const auto& c : cases) expect_outcome(c);
+}
+
+TEST(UsageErrors, FullTextOnStandardErrorAndExitCodeTwo) {
+    for (const auto& c : kCases) expect_outcome({c.args, c.err, 2});
 }
 
 // A word that begins with "-" is never an option's value, so that a forgotten
