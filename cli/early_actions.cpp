@@ -35,32 +35,25 @@ int run_methods_action(Output& output) {
 
 struct EarlyRow {
     bool Cli::*flag;
-    EarlyAction action;
     int (*run)(Output&);
 };
 
 // The order is the precedence: the first flag given decides.
 constexpr EarlyRow kEarlyActions[] = {
-    {&Cli::version, EarlyAction::Version, config::run_version_action},
-    {&Cli::path, EarlyAction::Path, config::run_path_action},
-    {&Cli::methods, EarlyAction::Methods, run_methods_action},
-    {&Cli::reset_config, EarlyAction::ResetConfig, config::run_reset_config_action},
-    {&Cli::docs, EarlyAction::Docs, run_docs_action},
-    {&Cli::delete_folders, EarlyAction::Delete, config::run_delete_action},
+    {&Cli::version, config::run_version_action},
+    {&Cli::path, config::run_path_action},
+    {&Cli::methods, run_methods_action},
+    {&Cli::reset_config, config::run_reset_config_action},
+    {&Cli::docs, run_docs_action},
+    {&Cli::delete_folders, config::run_delete_action},
 };
 
 }  // namespace
 
-std::optional<EarlyAction> pick_early_action(const Cli& cli) {
+std::optional<int> run_early_action(const Cli& cli, Output& output) {
     for (const auto& row : kEarlyActions)
-        if (cli.*(row.flag)) return row.action;
+        if (cli.*(row.flag)) return row.run(output);
     return std::nullopt;
-}
-
-int run_early_action(EarlyAction action, Output& output) {
-    for (const auto& row : kEarlyActions)
-        if (row.action == action) return row.run(output);
-    return 0;
 }
 
 }  // namespace tov::cli

@@ -8,13 +8,10 @@
 
 namespace tov::cli {
 
-enum class EarlyAction { Version, Path, Methods, ResetConfig, Docs, Delete };
-
-// The first action the command line asks for, in their fixed precedence.
-std::optional<EarlyAction> pick_early_action(const Cli& cli);
-
-// Runs the action, writing its own output; gives the exit code the run ends
-// with (101 after an internal failure it has reported).
-int run_early_action(EarlyAction action, Output& output);
+// Runs the first action the command line asks for, in their fixed
+// precedence, writing its own output; gives the exit code the run ends with
+// (101 after an internal failure it has reported), none when the line asks
+// for no action.
+std::optional<int> run_early_action(const Cli& cli, Output& output);
 
 }  // namespace tov::cli

@@ -49,7 +49,7 @@ Result<CommandLine, Stop> args_parse_command_line(int argc, char** argv, Output&
     auto cli = args_read_command_line(words, program, colour_for_stream);
     if (!cli.ok()) return fail(std::move(cli).error());
 
-    if (auto action = pick_early_action(*cli)) return fail(Stop{run_early_action(*action, output), {}, {}});
+    if (auto code = run_early_action(*cli, output)) return fail(Stop{*code, {}, {}});
 
     CommandLine line;
     line.debug = cli->debug || cli->dry_run;
