@@ -1,7 +1,6 @@
 #include "transport/http_client.hpp"
 
 #include <algorithm>
-#include <climits>
 #include <limits>
 
 #include "transport/http_url.hpp"
