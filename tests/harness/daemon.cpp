@@ -21,6 +21,7 @@ std::string lower(std::string s) {
     return s;
 }
 
+}  // namespace
 
 std::size_t content_length_of(const std::string& head) {
     std::string l = lower(head);
@@ -32,8 +33,6 @@ std::size_t content_length_of(const std::string& head) {
     while (p < l.size() && l[p] >= '0' && l[p] <= '9') n = n * 10 + static_cast<std::size_t>(l[p++] - '0');
     return n;
 }
-
-}  // namespace
 
 int listen_on_loopback(int backlog, std::uint16_t& port) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
