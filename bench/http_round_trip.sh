@@ -22,8 +22,7 @@ daemon_pid=
 trap 'stop_daemon; rm -rf "$work"' EXIT
 . bench/tools.sh
 bench_tools "$work"
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-mkdir -p "$HOME"
+bench_home "$work"
 curl_post() { echo curl -s -X POST -H Content-Type:application/json -d "{\"jsonrpc\":\"2.0\",\"method\":\"$1\",\"id\":\"tovarine-cli\"}" "http://127.0.0.1:$port"; }
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -22,8 +22,7 @@ daemon_pid=
 trap 'stop_daemon; rm -rf "$work"' EXIT
 . bench/tools.sh
 bench_tools "$work"
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-mkdir -p "$HOME"
+bench_home "$work"
 
 # A leaf for localhost signed by the test root, and curl's bundle.
 openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout "$work/leaf.key" \

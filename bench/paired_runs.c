@@ -22,16 +22,11 @@
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
-enum { kMaxCommands = 8 };
+#include "bench_common.h"
 
-static double now(void) {
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
-}
+enum { kMaxCommands = 8 };
 
 /* One run: wall seconds, peak resident KiB. */
 static void run_once(char** argv, double* seconds, double* kib) {
@@ -45,32 +40,16 @@ static void run_once(char** argv, double* seconds, double* kib) {
         execvp(argv[0], argv);
         _exit(127);
     }
-    if (pid < 0) {
-        perror("vfork");
-        exit(1);
-    }
+    if (pid < 0) die("vfork");
     int status;
     struct rusage usage;
-    if (wait4(pid, &status, 0, &usage) < 0) {
-        perror("wait4");
-        exit(1);
-    }
+    if (wait4(pid, &status, 0, &usage) < 0) die("wait4");
     *seconds = now() - start;
     *kib = (double)usage.ru_maxrss;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         fprintf(stderr, "%s: exit status %d\n", argv[0], WIFEXITED(status) ? WEXITSTATUS(status) : -1);
         exit(1);
     }
-}
-
-static int by_value(const void* a, const void* b) {
-    double x = *(const double*)a, y = *(const double*)b;
-    return (x > y) - (x < y);
-}
-
-static double median(double* v, int n) {
-    qsort(v, (size_t)n, sizeof *v, by_value);
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 int main(int argc, char** argv) {

@@ -17,13 +17,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
-static void die(const char* what) {
-    perror(what);
-    exit(1);
-}
+#include "bench_common.h"
 
 static size_t exchange(const struct sockaddr_in* to, const char* request, size_t length) {
     static char buf[1 << 16];
@@ -46,11 +42,6 @@ static size_t exchange(const struct sockaddr_in* to, const char* request, size_t
     }
     close(fd);
     return total;
-}
-
-static int by_value(const void* a, const void* b) {
-    double x = *(const double*)a, y = *(const double*)b;
-    return (x > y) - (x < y);
 }
 
 int main(int argc, char** argv) {
@@ -79,14 +70,11 @@ int main(int argc, char** argv) {
     if (!micros) die("malloc");
     size_t bytes = 0;
     for (int i = 0; i < count; ++i) {
-        struct timespec t0, t1;
-        clock_gettime(CLOCK_MONOTONIC, &t0);
+        const double start = now();
         bytes = exchange(&to, request, (size_t)length);
-        clock_gettime(CLOCK_MONOTONIC, &t1);
-        micros[i] = (double)(t1.tv_sec - t0.tv_sec) * 1e6 + (double)(t1.tv_nsec - t0.tv_nsec) / 1e3;
+        micros[i] = (now() - start) * 1e6;
     }
-    qsort(micros, (size_t)count, sizeof(double), by_value);
-    printf("%d exchanges of %zu bytes: median %.1f us\n", count, bytes, micros[count / 2]);
+    printf("%d exchanges of %zu bytes: median %.1f us\n", count, bytes, median(micros, count));
     free(micros);
     return 0;
 }

@@ -25,6 +25,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "bench_common.h"
+
 static const char kSmallBody[] =
     "{\"jsonrpc\":\"2.0\",\"result\":{\"queue\":[],\"queue_len\":0,\"queue_idx\":null,\"playing\":false,"
     "\"song_key\":null,\"elapsed\":0,\"runtime\":0,\"repeat\":\"off\",\"volume\":50,\"song\":null},"
@@ -34,11 +36,6 @@ struct Bytes {
     char* data;
     size_t size, capacity;
 };
-
-static void die(const char* what) {
-    perror(what);
-    exit(1);
-}
 
 static void append(struct Bytes* b, const void* data, size_t n) {
     if (b->size + n > b->capacity) {

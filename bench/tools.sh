@@ -3,6 +3,8 @@
 #   bench_tools WORK    sets $daemon_tool, $raw_client, $paired_runs: taken from
 #                       build/bench (cmake -DTOVARINE_BENCH=ON), else built
 #                       into WORK with cc
+#   bench_home WORK     a home of its own in WORK, where the program writes its
+#                       configuration file
 #   start_daemon ARGS   starts the stand-in daemon, sets $daemon_pid and $port
 #   stop_daemon
 bench_tools() {
@@ -15,6 +17,11 @@ bench_tools() {
     cc -O2 -o "$work/raw_client" bench/raw_client.c
     cc -O2 -o "$work/paired_runs" bench/paired_runs.c
     daemon_tool=$work/standin_daemon raw_client=$work/raw_client paired_runs=$work/paired_runs
+}
+
+bench_home() {
+    export HOME=$1/home XDG_CONFIG_HOME=$1/home/.config XDG_DATA_HOME=$1/home/.local/share
+    mkdir -p "$HOME"
 }
 
 start_daemon() {

@@ -21,6 +21,7 @@ std::string lower(std::string s) {
     return s;
 }
 
+}  // namespace
 
 std::size_t content_length_of(const std::string& head) {
     std::string l = lower(head);
@@ -33,22 +34,30 @@ std::size_t content_length_of(const std::string& head) {
     return n;
 }
 
-}  // namespace
+namespace {
 
-int listen_on_loopback(int backlog, std::uint16_t& port) {
+// A TCP socket bound to a free port of 127.0.0.1, which it stores in port.
+int bind_on_loopback(bool reuse_address, std::uint16_t& port) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) throw std::runtime_error("socket failed");
     int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (reuse_address) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, backlog) != 0)
-        throw std::runtime_error("bind/listen failed");
     socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        throw std::runtime_error("bind failed");
     port = ntohs(addr.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+int listen_on_loopback(int backlog, std::uint16_t& port) {
+    int fd = bind_on_loopback(true, port);
+    if (::listen(fd, backlog) != 0) throw std::runtime_error("listen failed");
     return fd;
 }
 
@@ -233,17 +242,12 @@ std::string SilentListener::url() const { return "http://127.0.0.1:" + std::to_s
 std::uint16_t closed_port() {
     // A socket bound to the port that never listens: a connection attempt
     // is refused, and no other socket can take the port while the test
-    // program runs (a port closed again could be bound by a parallel test).
+    // program runs (a port closed again could be bound by a parallel test);
+    // without SO_REUSEADDR, not even one that sets it.
     static const std::uint16_t port = [] {
-        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-            throw std::runtime_error("bind failed");
-        return ntohs(addr.sin_port);
+        std::uint16_t bound = 0;
+        bind_on_loopback(false, bound);
+        return bound;
     }();
     return port;
 }

@@ -100,6 +100,10 @@ private:
 // test program.
 std::uint16_t closed_port();
 
+// The Content-Length an HTTP request head announces (the name in any case),
+// 0 for none.
+std::size_t content_length_of(const std::string& head);
+
 // A listening TCP socket on 127.0.0.1 with a free port, which it stores in
 // port; throws when the system refuses.
 int listen_on_loopback(int backlog, std::uint16_t& port);

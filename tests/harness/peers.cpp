@@ -44,24 +44,11 @@ int accept_or_stop(int listen_fd, int wake_fd) {
     }
 }
 
-std::size_t content_length(const std::string& head) {
-    std::string l = head;
-    for (char& c : l)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    std::size_t p = l.find("\ncontent-length:");
-    if (p == std::string::npos) return 0;
-    p += 16;
-    while (p < l.size() && l[p] == ' ') ++p;
-    std::size_t n = 0;
-    while (p < l.size() && l[p] >= '0' && l[p] <= '9') n = n * 10 + static_cast<std::size_t>(l[p++] - '0');
-    return n;
-}
-
 // Whether `got` holds a whole HTTP request.
 bool whole_request(const std::string& got) {
     const std::size_t end = got.find("\r\n\r\n");
     if (end == std::string::npos) return false;
-    return got.size() >= end + 4 + content_length(got.substr(0, end + 4));
+    return got.size() >= end + 4 + content_length_of(got.substr(0, end + 4));
 }
 
 void write_all(int fd, std::string_view bytes) {

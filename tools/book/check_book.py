@@ -17,7 +17,8 @@ but a file of the book is a failure too), and fails on any console message
 of level error, any uncaught exception and any resource that does not load.
 
 Each problem is one line on standard error; the exit code is 1 when there is
-one, 2 when the check could not run, 0 otherwise.
+one (a check that could not run, such as without Chromium, is one too), 2 for
+a wrong command line, 0 otherwise.
 """
 import fcntl
 import html.parser
@@ -38,14 +39,6 @@ DOCS = os.path.normpath(os.path.join(HERE, "..", "..", "docs"))
 # Attributes that load or point at something.
 LINK_ATTRIBUTES = {"href", "src"}
 OFF_BOOK = re.compile(r"^[a-zA-Z][a-zA-Z0-9+.-]*:")
-
-
-class Problems:
-    def __init__(self):
-        self.lines = []
-
-    def add(self, text):
-        self.lines.append(text)
 
 
 class PageReader(html.parser.HTMLParser):
@@ -92,24 +85,24 @@ def check_link(docs, files, pages, source, link, problems):
         resolved = os.path.normpath(os.path.join(os.path.dirname(source), urllib.parse.unquote(target)))
         resolved = resolved.replace(os.sep, "/")
         if resolved.startswith("../") or resolved == ".." or resolved not in files:
-            problems.add(f"{source}: link '{link}': no such file in the book")
+            problems.append(f"{source}: link '{link}': no such file in the book")
             return
     else:
         resolved = source
     if fragment:
         if not resolved.endswith(".html"):
-            problems.add(f"{source}: link '{link}': a fragment into a file that is not a page")
+            problems.append(f"{source}: link '{link}': a fragment into a file that is not a page")
         elif urllib.parse.unquote(fragment) not in read_page(docs, resolved, pages).ids:
-            problems.add(f"{source}: link '{link}': no id '{fragment}' in {resolved}")
+            problems.append(f"{source}: link '{link}': no id '{fragment}' in {resolved}")
 
 
 def check_links(docs):
-    problems = Problems()
+    problems = []
     files = set(book_files(docs))
     pages = {}
     html_files = sorted(f for f in files if f.endswith(".html"))
     if not html_files:
-        problems.add(f"{docs}: no pages")
+        problems.append(f"{docs}: no pages")
     for name in html_files:
         for _, _, link in read_page(docs, name, pages).links:
             check_link(docs, files, pages, name, link, problems)
@@ -281,10 +274,10 @@ def page_problems(events, page, docs_url):
 
 
 def check_browser(docs):
-    problems = Problems()
+    problems = []
     executable = shutil.which("chromium")
     if not executable:
-        problems.add("chromium not found on PATH: this check loads the book's pages in it; install the Debian "
+        problems.append("chromium not found on PATH: this check loads the book's pages in it; install the Debian "
                      "package 'chromium' (as root, 'bash tools/install-deps.sh test' installs every test package)")
         return problems
     pages = sorted(f for f in os.listdir(docs) if f.endswith(".html"))
@@ -303,18 +296,17 @@ def check_browser(docs):
                 browser.events = []
                 result = browser.send("Page.navigate", {"url": docs_url + page}, session=session)
                 if result.get("errorText"):
-                    problems.add(f"{page}: did not load: {result['errorText']}")
+                    problems.append(f"{page}: did not load: {result['errorText']}")
                     continue
                 if not browser.wait_for("Page.loadEventFired", 30):
-                    problems.add(f"{page}: no load event within 30 seconds")
+                    problems.append(f"{page}: no load event within 30 seconds")
                 # Scripts run on load; what they start reports soon after.
                 browser.wait_quiet(0.15, 5)
-                for line in page_problems(browser.events, page, docs_url):
-                    problems.add(line)
+                problems.extend(page_problems(browser.events, page, docs_url))
         except (OSError, EOFError, TimeoutError, RuntimeError, StopIteration, KeyError) as e:
-            problems.add(f"Chromium could not be driven: {e!r}")
+            problems.append(f"Chromium could not be driven: {e!r}")
             browser.close()
-            problems.add("its output:\n" + browser.output())
+            problems.append("its output:\n" + browser.output())
             return problems
         browser.close()
     return problems
@@ -332,9 +324,9 @@ def main(argv):
     failed = False
     for mode in modes:
         problems = checks[mode](docs)
-        for line in problems.lines:
+        for line in problems:
             print(line, file=sys.stderr)
-        failed = failed or bool(problems.lines)
+        failed = failed or bool(problems)
     return 1 if failed else 0
 
 

@@ -1,1 +1,0 @@
-// Test-only helpers shared by every test program.
