@@ -140,18 +140,8 @@ std::vector<HiddenRange> hidden_on_line(std::string_view document, const TomlOut
         }
     }
     for (const HiddenRange& r : hidden_ranges(line.text, outline_toml(line.text))) ranges.push_back(r);
-    std::sort(ranges.begin(), ranges.end(), [](const HiddenRange& a, const HiddenRange& b) {
-        return a.begin != b.begin ? a.begin < b.begin : a.end > b.end;
-    });
-    std::vector<HiddenRange> out;
-    for (const HiddenRange& r : ranges) {
-        if (!out.empty() && (r.begin < out.back().end || (r.begin == out.back().begin && r.end == r.begin))) {
-            out.back().end = std::max(out.back().end, r.end);
-        } else {
-            out.push_back(r);
-        }
-    }
-    return out;
+    merge_hidden_ranges(ranges);
+    return ranges;
 }
 
 // A reason given for a place inside a hidden value may quote the bytes

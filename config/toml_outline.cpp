@@ -449,18 +449,23 @@ std::vector<HiddenRange> hidden_ranges(std::string_view document, const TomlOutl
         auto raw = [&](std::size_t at) { return at < from.size() ? from[at] : content_end; };
         ranges.push_back({raw(password->begin), raw(password->end)});
     }
+    merge_hidden_ranges(ranges);
+    return ranges;
+}
+
+void merge_hidden_ranges(std::vector<HiddenRange>& ranges) {
     std::sort(ranges.begin(), ranges.end(), [](const HiddenRange& a, const HiddenRange& b) {
         return a.begin != b.begin ? a.begin < b.begin : a.end > b.end;
     });
     std::vector<HiddenRange> merged;
     for (const HiddenRange& r : ranges) {
-        if (!merged.empty() && r.begin < merged.back().end) {
+        if (!merged.empty() && (r.begin < merged.back().end || (r.begin == merged.back().begin && r.end == r.begin))) {
             merged.back().end = std::max(merged.back().end, r.end);
         } else {
             merged.push_back(r);
         }
     }
-    return merged;
+    ranges = std::move(merged);
 }
 
 }  // namespace tov::config
