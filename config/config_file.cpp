@@ -348,10 +348,6 @@ std::string describe_found(const toml::node& node, bool hide_value) {
 }
 
 enum class Kind { text, secret, number, boolean };
-constexpr Kind kind_text = Kind::text;
-constexpr Kind kind_secret = Kind::secret;
-constexpr Kind kind_number = Kind::number;
-constexpr Kind kind_boolean = Kind::boolean;
 
 bool accepts(Kind kind, const toml::node& node) {
     switch (kind) {
@@ -406,13 +402,13 @@ Result<ConfigBuilder, ValueError> toml_read_config_builder(const toml::table& ta
     std::optional<ValueError> first;
 #define CONFIG_FIELD(name, type, kind, expected, fallback)                                             \
     if (const toml::node* node = table.get(#name)) {                                                   \
-        if (accepts(kind_##kind, *node)) {                                                             \
+        if (accepts(Kind::kind, *node)) {                                                              \
             take(*node, out.name);                                                                     \
         } else {                                                                                       \
             const auto& where = node->source();                                                        \
             if (!first || before(where.begin, first->begin)) {                                         \
                 first = ValueError{where.begin, where.end,                                             \
-                                   "invalid type: " + describe_found(*node, kind_##kind == Kind::secret) + \
+                                   "invalid type: " + describe_found(*node, Kind::kind == Kind::secret) + \
                                        ", expected " expected};                                        \
             }                                                                                          \
         }                                                                                              \
