@@ -482,10 +482,10 @@ Result<void> fs_write_config_template(const std::string& path) {
 }
 
 Result<ConfigBuilder, RunFailure> load_config_file() {
+    auto path = config_file_path();
+    if (!path) return fail(internal_failure(path.error()));
     // The attempt: every failure on the way is the text the message shows.
     auto attempt = [&]() -> Result<ConfigBuilder> {
-        auto path = config_file_path();
-        if (!path) return fail(path.error());
         SecretString content;
         if (auto read = platform::read_file_secret(path->c_str(), kMaxSettingsFileBytes, content); !read) {
             return fail(read.error());
@@ -498,8 +498,6 @@ Result<ConfigBuilder, RunFailure> load_config_file() {
     auto loaded = attempt();
     if (loaded) return std::move(loaded).value();
 
-    auto path = config_file_path();
-    if (!path) return fail(internal_failure(path.error()));
     if (platform::path_metadata_readable(path->c_str())) {
         return fail(reported_error(invalid_config_file_message(loaded.error().display())));
     }
