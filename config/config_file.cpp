@@ -478,7 +478,7 @@ std::string invalid_config_file_message(std::string_view error) {
 }
 
 Result<void> fs_write_config_template(const std::string& path) {
-    return platform::write_file(path, config_template());
+    return platform::write_file(path, config_template_text());
 }
 
 Result<ConfigBuilder, RunFailure> load_config_file() {
