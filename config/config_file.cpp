@@ -140,18 +140,8 @@ std::vector<HiddenRange> hidden_on_line(std::string_view document, const TomlOut
         }
     }
     for (const HiddenRange& r : hidden_ranges(line.text, outline_toml(line.text))) ranges.push_back(r);
-    std::sort(ranges.begin(), ranges.end(), [](const HiddenRange& a, const HiddenRange& b) {
-        return a.begin != b.begin ? a.begin < b.begin : a.end > b.end;
-    });
-    std::vector<HiddenRange> out;
-    for (const HiddenRange& r : ranges) {
-        if (!out.empty() && (r.begin < out.back().end || (r.begin == out.back().begin && r.end == r.begin))) {
-            out.back().end = std::max(out.back().end, r.end);
-        } else {
-            out.push_back(r);
-        }
-    }
-    return out;
+    merge_hidden_ranges(ranges);
+    return ranges;
 }
 
 // A reason given for a place inside a hidden value may quote the bytes
@@ -358,10 +348,6 @@ std::string describe_found(const toml::node& node, bool hide_value) {
 }
 
 enum class Kind { text, secret, number, boolean };
-constexpr Kind kind_text = Kind::text;
-constexpr Kind kind_secret = Kind::secret;
-constexpr Kind kind_number = Kind::number;
-constexpr Kind kind_boolean = Kind::boolean;
 
 bool accepts(Kind kind, const toml::node& node) {
     switch (kind) {
@@ -416,13 +402,13 @@ Result<ConfigBuilder, ValueError> toml_read_config_builder(const toml::table& ta
     std::optional<ValueError> first;
 #define CONFIG_FIELD(name, type, kind, expected, fallback)                                             \
     if (const toml::node* node = table.get(#name)) {                                                   \
-        if (accepts(kind_##kind, *node)) {                                                             \
+        if (accepts(Kind::kind, *node)) {                                                              \
             take(*node, out.name);                                                                     \
         } else {                                                                                       \
             const auto& where = node->source();                                                        \
             if (!first || before(where.begin, first->begin)) {                                         \
                 first = ValueError{where.begin, where.end,                                             \
-                                   "invalid type: " + describe_found(*node, kind_##kind == Kind::secret) + \
+                                   "invalid type: " + describe_found(*node, Kind::kind == Kind::secret) + \
                                        ", expected " expected};                                        \
             }                                                                                          \
         }                                                                                              \
@@ -492,14 +478,14 @@ std::string invalid_config_file_message(std::string_view error) {
 }
 
 Result<void> fs_write_config_template(const std::string& path) {
-    return platform::write_file(path, config_template());
+    return platform::write_file(path, config_template_text());
 }
 
 Result<ConfigBuilder, RunFailure> load_config_file() {
+    auto path = config_file_path();
+    if (!path) return fail(internal_failure(path.error()));
     // The attempt: every failure on the way is the text the message shows.
     auto attempt = [&]() -> Result<ConfigBuilder> {
-        auto path = config_file_path();
-        if (!path) return fail(path.error());
         SecretString content;
         if (auto read = platform::read_file_secret(path->c_str(), kMaxSettingsFileBytes, content); !read) {
             return fail(read.error());
@@ -512,8 +498,6 @@ Result<ConfigBuilder, RunFailure> load_config_file() {
     auto loaded = attempt();
     if (loaded) return std::move(loaded).value();
 
-    auto path = config_file_path();
-    if (!path) return fail(internal_failure(path.error()));
     if (platform::path_metadata_readable(path->c_str())) {
         return fail(reported_error(invalid_config_file_message(loaded.error().display())));
     }

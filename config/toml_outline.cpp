@@ -35,10 +35,11 @@ bool ends_plain_value(char c) {
 enum class StringForm : std::uint8_t { basic, literal, multiline_basic, multiline_literal };
 
 // A string's content, as far as it goes. With `decoded`, its text after the
-// escapes, and for each byte of it the offset in the document of the
-// character or escape it came from. A fault the reader reports (an unknown
-// escape, a line break in a one-line string, the end of the document) ends
-// the string or is taken as it stands; the reader stops there in any case.
+// escapes, and with `from` too, for each byte of it the offset in the
+// document of the character or escape it came from. A fault the reader
+// reports (an unknown escape, a line break in a one-line string, the end of
+// the document) ends the string or is taken as it stands; the reader stops
+// there in any case.
 class StringReader {
 public:
     StringReader(std::string_view s, std::size_t& i, std::string* decoded, std::vector<std::size_t>* from)
@@ -96,7 +97,7 @@ private:
     void put(char c, std::size_t at) {
         if (!decoded_) return;
         decoded_->push_back(c);
-        from_->push_back(at);
+        if (from_) from_->push_back(at);
     }
 
     void escape(bool multiline) {
@@ -298,9 +299,8 @@ private:
             if (i_ >= s_.size()) return k;
             const std::size_t begin = i_;
             std::string decoded;
-            std::vector<std::size_t> unused;
             std::string_view name;
-            if (read_string(s_, i_, &decoded, &unused)) {
+            if (read_string(s_, i_, &decoded)) {
                 name = decoded;
             } else {
                 while (i_ < s_.size() && is_bare_key_char(s_[i_])) ++i_;
@@ -449,18 +449,23 @@ std::vector<HiddenRange> hidden_ranges(std::string_view document, const TomlOutl
         auto raw = [&](std::size_t at) { return at < from.size() ? from[at] : content_end; };
         ranges.push_back({raw(password->begin), raw(password->end)});
     }
+    merge_hidden_ranges(ranges);
+    return ranges;
+}
+
+void merge_hidden_ranges(std::vector<HiddenRange>& ranges) {
     std::sort(ranges.begin(), ranges.end(), [](const HiddenRange& a, const HiddenRange& b) {
         return a.begin != b.begin ? a.begin < b.begin : a.end > b.end;
     });
     std::vector<HiddenRange> merged;
     for (const HiddenRange& r : ranges) {
-        if (!merged.empty() && r.begin < merged.back().end) {
+        if (!merged.empty() && (r.begin < merged.back().end || (r.begin == merged.back().begin && r.end == r.begin))) {
             merged.back().end = std::max(merged.back().end, r.end);
         } else {
             merged.push_back(r);
         }
     }
-    return merged;
+    ranges = std::move(merged);
 }
 
 }  // namespace tov::config

@@ -62,4 +62,8 @@ struct HiddenRange {
 // would read from it. In document order, without overlaps.
 std::vector<HiddenRange> hidden_ranges(std::string_view document, const TomlOutline& outline);
 
+// Puts ranges in document order and joins those that overlap, and empty
+// ones that stand at the start of another, into one.
+void merge_hidden_ranges(std::vector<HiddenRange>& ranges);
+
 }  // namespace tov::config

@@ -17,15 +17,9 @@ using namespace tov::config;
 using namespace std::literals;
 using tov::test::ScopedUserHome;
 using tov::test::dotted;
+using tov::test::invalid_file;
 using tov::test::kTooDeep;
 using tov::test::repeated;
-
-constexpr std::string_view kTip = "tip: use `tovarine-cli --reset-config` to reset it\n";
-
-std::string invalid(std::string_view error) {
-    return "tovarine-cli error: tovarine-cli.toml exists but is invalid:\n\n" + std::string(error) + "\n" +
-           std::string(kTip);
-}
 
 // ---- the error text of one document --------------------------------------
 
@@ -638,7 +632,7 @@ TEST(ConfigFile, InvalidFileIsReportedAndLeftUnchanged) {
         auto loaded = load_config_file();
         ASSERT_FALSE(loaded.ok()) << c.name;
         EXPECT_EQ(loaded.error().exit_code(), 1) << c.name;
-        EXPECT_EQ(tov::test::shown(loaded.error()), invalid(c.error)) << c.name;
+        EXPECT_EQ(tov::test::shown(loaded.error()), invalid_file(c.error)) << c.name;
         EXPECT_EQ(tov::test::read_file(user.config_file()), c.content) << c.name;
     }
 }
@@ -650,7 +644,7 @@ TEST(ConfigFile, FolderInPlaceOfTheFileIsReportedWithTheSystemsText) {
     auto loaded = load_config_file();
     ASSERT_FALSE(loaded.ok());
     EXPECT_EQ(loaded.error().exit_code(), 1);
-    EXPECT_EQ(tov::test::shown(loaded.error()), invalid("Is a directory (os error 21)"));
+    EXPECT_EQ(tov::test::shown(loaded.error()), invalid_file("Is a directory (os error 21)"));
     EXPECT_EQ(tov::test::read_file(user.config_file() + "/inside"), "kept");
 }
 

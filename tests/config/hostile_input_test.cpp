@@ -16,6 +16,7 @@
 
 #include "deep_texts.hpp"
 #include "harness/process.hpp"
+#include "run_failure.hpp"
 
 namespace {
 
@@ -23,17 +24,13 @@ using tov::test::RunOptions;
 using tov::test::RunResult;
 using tov::test::TestHome;
 using tov::test::dotted;
+using tov::test::invalid_file;
 using tov::test::kTooDeep;
 using tov::test::repeated;
 
 constexpr std::size_t kOneMiB = std::size_t{1} << 20;
 const std::string kMissingMethod = "tovarine-cli error: missing method\n";
 const std::string kBanner = "=================================================> Config Info\n";
-
-std::string invalid(const std::string& error) {
-    return "tovarine-cli error: tovarine-cli.toml exists but is invalid:\n\n" + error +
-           "\ntip: use `tovarine-cli --reset-config` to reset it\n";
-}
 
 // What stands where the program looks for a file.
 enum class Put : std::uint8_t {
@@ -115,21 +112,21 @@ std::vector<Case> nesting_cases() {
     const std::string a_dot_80 = repeated("a.", 80);
     return {
         {"a dotted key of 250,000 parts", Put::text, dotted(250'000) + " = 1\n", Put::nothing, {},
-         invalid("TOML parse error at line 1, column 201\n  |\n1 | ..." + a_dot_80 + "...\n  |" +
+         invalid_file("TOML parse error at line 1, column 201\n  |\n1 | ..." + a_dot_80 + "...\n  |" +
                  std::string(84, ' ') + "^\n" + kTooDeep),
          1},
         {"a table name of 300,000 parts", Put::text, "[" + dotted(300'000) + "]\n", Put::nothing, {},
-         invalid("TOML parse error at line 1, column 202\n  |\n1 | ..." + a_dot_80 + "...\n  |" +
+         invalid_file("TOML parse error at line 1, column 202\n  |\n1 | ..." + a_dot_80 + "...\n  |" +
                  std::string(84, ' ') + "^\n" + kTooDeep),
          1},
         {"an array of tables named with 450,000 parts", Put::text, "[[" + dotted(450'000) + "]]\n", Put::nothing, {},
-         invalid("TOML parse error at line 1, column 203\n  |\n1 | ..." + a_dot_80 + "...\n  |" +
+         invalid_file("TOML parse error at line 1, column 203\n  |\n1 | ..." + a_dot_80 + "...\n  |" +
                  std::string(84, ' ') + "^\n" + kTooDeep),
          1},
         {"an array of tables named with 1,000,000 parts", Put::text, "[[" + dotted(1'000'000) + "]]\n", Put::nothing,
-         {}, invalid("file larger than 1048576 bytes"), 1},
+         {}, invalid_file("file larger than 1048576 bytes"), 1},
         {"arrays 300 deep", Put::text, "x = " + std::string(300, '[') + "\n", Put::nothing, {},
-         invalid("TOML parse error at line 1, column 104\n  |\n1 | ..." + std::string(160, '[') + "...\n  |" +
+         invalid_file("TOML parse error at line 1, column 104\n  |\n1 | ..." + std::string(160, '[') + "...\n  |" +
                  std::string(84, ' ') + "^\n" + kTooDeep),
          1},
         // Up to the limit the file is read, and the run goes on.
@@ -148,9 +145,10 @@ TEST(HostileFiles, DeepNestingIsRefusedAlsoWithASmallStack) { run_rows(nesting_c
 // Only regular files are read, and only up to 1 MiB; nothing blocks.
 TEST(HostileFiles, WhatIsNotARegularFileOfASaneSizeIsRefused) {
     run_rows({
-        {"configuration linked to /dev/zero", Put::dev_zero, "", Put::nothing, {}, invalid("not a regular file"), 1},
-        {"configuration a named pipe", Put::fifo, "", Put::nothing, {}, invalid("not a regular file"), 1},
-        {"configuration of 100 MB", Put::huge, "", Put::nothing, {}, invalid("file larger than 1048576 bytes"), 1},
+        {"configuration linked to /dev/zero", Put::dev_zero, "", Put::nothing, {}, invalid_file("not a regular file"),
+         1},
+        {"configuration a named pipe", Put::fifo, "", Put::nothing, {}, invalid_file("not a regular file"), 1},
+        {"configuration of 100 MB", Put::huge, "", Put::nothing, {}, invalid_file("file larger than 1048576 bytes"), 1},
         {"credential /dev/zero", Put::nothing, "", Put::nothing, {"-a", "/dev/zero"},
          "tovarine-cli error: [authorization] PATH read error: not a regular file\n", 1},
         {"credential a named pipe", Put::nothing, "", Put::fifo, {"-a", "{credential}"},
@@ -167,7 +165,7 @@ TEST(HostileFiles, WhatIsNotARegularFileOfASaneSizeIsRefused) {
 TEST(HostileFiles, ErrorDisplaysShowNoCredentialAndNoRawControlBytes) {
     run_rows({
         {"a multi-line credential", Put::text, "authorization = \"\"\"\nuser:se\\qcret\n\"\"\"\n", Put::nothing, {},
-         invalid("TOML parse error at line 2, column 1\n"
+         invalid_file("TOML parse error at line 2, column 1\n"
                  "  |\n"
                  "2 | ********\n"
                  "  | ^^^^^^^^\n"
@@ -175,21 +173,21 @@ TEST(HostileFiles, ErrorDisplaysShowNoCredentialAndNoRawControlBytes) {
          1},
         {"lines ended by lone carriage returns", Put::text, "id = \"a\"\rauthorization = \"user:secret\"\r",
          Put::nothing, {},
-         invalid("TOML parse error at line 1, column 10\n"
+         invalid_file("TOML parse error at line 1, column 10\n"
                  "  |\n"
                  "1 | id = \"a\"\\rauthorization = ********\n"
                  "  |           ^\n"
                  "Error while parsing key-value pair: expected '\\n' after '\\r', saw 'a'\n"),
          1},
         {"a number for the credential", Put::text, "authorization = 12345\n", Put::nothing, {},
-         invalid("TOML parse error at line 1, column 17\n"
+         invalid_file("TOML parse error at line 1, column 17\n"
                  "  |\n"
                  "1 | authorization = ********\n"
                  "  |                 ^^^^^^^^\n"
                  "invalid type: integer `********`, expected a string\n"),
          1},
         {"a NUL", Put::text, std::string("id = \"\0\"\n", 9), Put::nothing, {},
-         invalid("TOML parse error at line 1, column 7\n"
+         invalid_file("TOML parse error at line 1, column 7\n"
                  "  |\n"
                  "1 | id = \"\\0\"\n"
                  "  |       ^^\n"
@@ -197,7 +195,7 @@ TEST(HostileFiles, ErrorDisplaysShowNoCredentialAndNoRawControlBytes) {
                  "prohibited\n"),
          1},
         {"an escape sequence", Put::text, "id = 1\x1b[2J\n", Put::nothing, {},
-         invalid("TOML parse error at line 1, column 7\n"
+         invalid_file("TOML parse error at line 1, column 7\n"
                  "  |\n"
                  "1 | id = 1\\u{1b}[2J\n"
                  "  |       ^^^^^^\n"
@@ -205,7 +203,7 @@ TEST(HostileFiles, ErrorDisplaysShowNoCredentialAndNoRawControlBytes) {
          1},
         {"a fault at the end of a line of 1,000,000 bytes", Put::text,
          "id = \"" + std::string(999'990, 'a') + "\"x\n", Put::nothing, {},
-         invalid("TOML parse error at line 1, column 999998\n"
+         invalid_file("TOML parse error at line 1, column 999998\n"
                  "  |\n"
                  "1 | ..." +
                  std::string(79, 'a') + "\"x\n  |" + std::string(84, ' ') +
@@ -266,7 +264,7 @@ TEST(HostileFiles, FuzzFoundCredentialsAreMasked) {
     run_rows({
         {"the key written with an escape", Put::text, "\"authoriz\\u0061tion\" = \"user:SECRET\\qPASS\"\n",
          Put::nothing, {},
-         invalid("TOML parse error at line 1, column 24\n"
+         invalid_file("TOML parse error at line 1, column 24\n"
                  "  |\n"
                  "1 | \"authoriz\\u0061tion\" = ********\n"
                  "  |                        ^^^^^^^^\n"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "config/config.hpp"
 #include "harness/captured_output.hpp"
@@ -14,6 +15,13 @@ inline std::string shown(const config::RunFailure& failure) {
     CapturedOutput output;
     config::write_failure(output, failure);
     return output.err_text;
+}
+
+// What a run writes for a configuration file that is there but does not
+// read: the file's error text between the heading and the tip.
+inline std::string invalid_file(std::string_view error) {
+    return "tovarine-cli error: tovarine-cli.toml exists but is invalid:\n\n" + std::string(error) +
+           "\ntip: use `tovarine-cli --reset-config` to reset it\n";
 }
 
 // Notices with debug off, which write nothing.
