@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/platform.hpp"
+#include "support/text.hpp"
 
 namespace tov::platform {
 
@@ -12,24 +13,6 @@ constexpr wchar_t kReplacement = 0xFFFD;
 
 bool is_high_surrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low_surrogate(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
-void append_utf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 void append_utf16(std::wstring& out, std::uint32_t c) {
     if (c < 0x10000) {
@@ -107,10 +90,10 @@ std::string narrow(std::wstring_view text) {
         const std::uint32_t u = static_cast<std::uint16_t>(text[i]);
         if (is_high_surrogate(u) && i + 1 < text.size() && is_low_surrogate(static_cast<std::uint16_t>(text[i + 1]))) {
             const std::uint32_t low = static_cast<std::uint16_t>(text[i + 1]);
-            append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+            text::append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
             ++i;
         } else {
-            append_utf8(out, u);
+            text::append_utf8(out, u);
         }
     }
     return out;
