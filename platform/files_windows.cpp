@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/read_limited.hpp"
 #include "platform/text_windows.hpp"
 
 namespace tov::platform {
@@ -279,27 +279,14 @@ Result<void> read_file_secret(const char* path, std::size_t max_bytes, SecretStr
     if (!GetFileInformationByHandle(h.get(), &info)) return system_failure(GetLastError());
     if (auto kind = check_readable_kind(info.dwFileAttributes); !kind) return kind;
 
-    const std::size_t start = out.size();
-    const auto too_large = [&] { return fail("file larger than " + std::to_string(max_bytes) + " bytes"); };
     const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-    if (size > max_bytes) return too_large();
-    if (size > 0) out.reserve(start + static_cast<std::size_t>(size) + 1);
-    auto failed = [&](Failure<Error> failure) -> Result<void> {
-        out.truncate(start);
-        return failure;
-    };
-    // One byte more than allowed is enough to know the file is too large.
-    while (out.size() - start <= max_bytes) {
-        char* room = out.prepare(4096);
-        const std::size_t wanted = std::min(out.capacity() - out.size(), max_bytes + 1 - (out.size() - start));
+    return detail::read_limited(size, max_bytes, out, [&](char* buffer, std::size_t n) -> Result<std::size_t> {
         DWORD got = 0;
-        if (!ReadFile(h.get(), room, wanted < (1u << 30) ? static_cast<DWORD>(wanted) : (1u << 30), &got, nullptr)) {
-            return failed(system_failure(GetLastError()));
+        if (!ReadFile(h.get(), buffer, n < (1u << 30) ? static_cast<DWORD>(n) : (1u << 30), &got, nullptr)) {
+            return system_failure(GetLastError());
         }
-        if (got == 0) return {};
-        out.commit(got);
-    }
-    return failed(too_large());
+        return std::size_t{got};
+    });
 }
 
 Result<void> create_folder_all(const std::string& path) {
