@@ -197,19 +197,7 @@ Result<OutputFile> OutputFile::create_no_follow(const std::string& path) {
     return OutputFile(fd);
 }
 
-OutputFile::~OutputFile() {
-    if (handle_ != kNoFile) ::close(static_cast<int>(handle_));
-}
-
-OutputFile::OutputFile(OutputFile&& other) noexcept : handle_(std::exchange(other.handle_, kNoFile)) {}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-    if (this != &other) {
-        if (handle_ != kNoFile) ::close(static_cast<int>(handle_));
-        handle_ = std::exchange(other.handle_, kNoFile);
-    }
-    return *this;
-}
+void OutputFile::close_handle(std::intptr_t handle) noexcept { ::close(static_cast<int>(handle)); }
 
 Result<void> OutputFile::write_all(std::string_view bytes) { return write_all_to(static_cast<int>(handle_), bytes); }
 

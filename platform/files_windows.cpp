@@ -324,19 +324,7 @@ Result<OutputFile> OutputFile::create_no_follow(const std::string& path) {
     return OutputFile(reinterpret_cast<std::intptr_t>(owner.release()));
 }
 
-OutputFile::~OutputFile() {
-    if (handle_ != kNoFile) CloseHandle(reinterpret_cast<HANDLE>(handle_));
-}
-
-OutputFile::OutputFile(OutputFile&& other) noexcept : handle_(std::exchange(other.handle_, kNoFile)) {}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-    if (this != &other) {
-        if (handle_ != kNoFile) CloseHandle(reinterpret_cast<HANDLE>(handle_));
-        handle_ = std::exchange(other.handle_, kNoFile);
-    }
-    return *this;
-}
+void OutputFile::close_handle(std::intptr_t handle) noexcept { CloseHandle(reinterpret_cast<HANDLE>(handle)); }
 
 Result<void> OutputFile::write_all(std::string_view bytes) { return write_all_to(reinterpret_cast<HANDLE>(handle_), bytes); }
 
