@@ -185,12 +185,8 @@ bool same_text_ignoring_case(std::wstring_view a, std::wstring_view b) {
 // that namespace (\\?\C:\..., \\?\Volume{...}\...) is a file system's path,
 // and so is a share's (\\?\UNC\...).
 bool names_a_device(const std::wstring& path) {
-    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return false;
-    std::wstring full(needed, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed) return false;
-    full.resize(length);
+    const std::wstring full = full_path_of(path);
+    if (full.empty()) return false;
 
     std::wstring_view rest = full;
     const auto take = [&](std::wstring_view prefix) {

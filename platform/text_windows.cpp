@@ -111,12 +111,8 @@ Result<std::wstring> wide_path(std::string_view path) {
     constexpr std::size_t kLongestPlain = MAX_PATH - 12;
     const bool verbatim = wide.rfind(L"\\\\?\\", 0) == 0;
     if (wide.size() < kLongestPlain || verbatim) return wide;
-    const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return wide;
-    std::wstring full(needed, L'\0');
-    const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed) return wide;
-    full.resize(length);
+    const std::wstring full = full_path_of(wide);
+    if (full.empty()) return wide;
     if (full.rfind(L"\\\\", 0) == 0) {
         // \\server\share\... and \\.\device\... paths.
         if (full.size() > 2 && (full[2] == L'.' || full[2] == L'?')) return wide;
@@ -124,6 +120,16 @@ Result<std::wstring> wide_path(std::string_view path) {
     }
     if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return L"\\\\?\\" + full;
     return wide;
+}
+
+std::wstring full_path_of(const std::wstring& path) {
+    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return {};
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return {};
+    full.resize(length);
+    return full;
 }
 
 Failure<Error> system_failure(DWORD code) { return fail(Error(os_error_text(static_cast<int>(code)))); }
