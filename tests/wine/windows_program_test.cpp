@@ -342,12 +342,6 @@ TEST_F(WindowsProgram, DebugShowsEveryBlock) {
                          kBar + "Response\n");
 }
 
-std::string bytes(std::initializer_list<int> values) {
-    std::string out;
-    for (int v : values) out.push_back(static_cast<char>(v));
-    return out;
-}
-
 TEST_F(WindowsProgram, ThroughProxies) {
     // An HTTP proxy gets the request with the daemon's absolute URL.
     ScriptedPeer http({{PeerStep::read_request(), PeerStep::send(ok_reply(kStateAudioReply))}});
