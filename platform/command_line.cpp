@@ -1,10 +1,12 @@
 // Splitting one command-line text into words, by the rules of the console
-// system the program was first written for; the same on every system.
+// system the program was first written for, and the program's file name in
+// its path; the same on every system but for what separates a path.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "support/text.hpp"
 
 namespace tov::platform {
 
@@ -82,6 +84,32 @@ std::vector<std::string> split_command_line(std::string_view line, std::string_v
     }
     if (!word.empty() || quoted || opened) words.push_back(std::move(word));
     return words;
+}
+
+std::string program_file_name(std::string_view program_path) {
+    // The command's own name stands in for a file name that can't be had.
+    constexpr std::string_view kCommandName = "tovarine-cli";
+    std::string_view path = program_path;
+#if defined(_WIN32)
+    constexpr std::string_view kSeparators = "/\\";
+    const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (path.size() >= 2 && is_letter(path[0]) && path[1] == ':') path.remove_prefix(2);
+#else
+    constexpr std::string_view kSeparators = "/";
+#endif
+    // The last normal component: "." components and trailing separators
+    // don't count, and a path that ends in ".." or is only separators has no
+    // file name.
+    std::string_view last;
+    while (!path.empty()) {
+        const std::size_t separator = path.find_first_of(kSeparators);
+        const std::string_view component = path.substr(0, separator);
+        if (!component.empty() && component != ".") last = component;
+        if (separator == std::string_view::npos) break;
+        path.remove_prefix(separator + 1);
+    }
+    if (last.empty() || last == ".." || !text::is_utf8(last)) return std::string(kCommandName);
+    return std::string(last);
 }
 
 }  // namespace tov::platform

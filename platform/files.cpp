@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include <utility>
 
 #include "platform/platform.hpp"
+#include "platform/read_limited.hpp"
 
 namespace tov::platform {
 
@@ -153,29 +153,14 @@ Result<void> read_file_secret(const char* path, std::size_t max_bytes, SecretStr
     if (::fstat(fd.get(), &st) != 0) return os_failure(errno);
     if (auto kind = check_readable_kind(st); !kind) return kind;
 
-    const std::size_t start = out.size();
-    const auto too_large = [&] { return fail("file larger than " + std::to_string(max_bytes) + " bytes"); };
-    if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) return too_large();
-    if (st.st_size > 0) {
-        out.reserve(start + std::min(static_cast<std::size_t>(st.st_size), max_bytes) + 1);
-    }
-    auto failed = [&](Failure<Error> failure) -> Result<void> {
-        out.truncate(start);
-        return failure;
-    };
-    // One byte more than allowed is enough to know the file is too large.
-    while (out.size() - start <= max_bytes) {
-        char* room = out.prepare(4096);
-        const std::size_t wanted = std::min(out.capacity() - out.size(), max_bytes + 1 - (out.size() - start));
-        ssize_t n = ::read(fd.get(), room, wanted);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return failed(os_failure(errno));
+    const auto read_some = [&](char* buffer, std::size_t n) -> Result<std::size_t> {
+        while (true) {
+            const ssize_t got = ::read(fd.get(), buffer, n);
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno != EINTR) return os_failure(errno);
         }
-        if (n == 0) return {};
-        out.commit(static_cast<std::size_t>(n));
-    }
-    return failed(too_large());
+    };
+    return detail::read_limited(static_cast<std::uint64_t>(st.st_size), max_bytes, out, read_some);
 }
 
 Result<void> create_folder_all(const std::string& path) {
@@ -212,19 +197,7 @@ Result<OutputFile> OutputFile::create_no_follow(const std::string& path) {
     return OutputFile(fd);
 }
 
-OutputFile::~OutputFile() {
-    if (handle_ != kNoFile) ::close(static_cast<int>(handle_));
-}
-
-OutputFile::OutputFile(OutputFile&& other) noexcept : handle_(std::exchange(other.handle_, kNoFile)) {}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-    if (this != &other) {
-        if (handle_ != kNoFile) ::close(static_cast<int>(handle_));
-        handle_ = std::exchange(other.handle_, kNoFile);
-    }
-    return *this;
-}
+void OutputFile::close_handle(std::intptr_t handle) noexcept { ::close(static_cast<int>(handle)); }
 
 Result<void> OutputFile::write_all(std::string_view bytes) { return write_all_to(static_cast<int>(handle_), bytes); }
 

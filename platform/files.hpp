@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "support/result.hpp"
 #include "support/secret.hpp"
@@ -51,9 +52,17 @@ public:
     // not inherited by programs started later.
     static Result<OutputFile> create_no_follow(const std::string& path);
 
-    ~OutputFile();
-    OutputFile(OutputFile&& other) noexcept;
-    OutputFile& operator=(OutputFile&& other) noexcept;
+    ~OutputFile() {
+        if (handle_ != kNoFile) close_handle(handle_);
+    }
+    OutputFile(OutputFile&& other) noexcept : handle_(std::exchange(other.handle_, kNoFile)) {}
+    OutputFile& operator=(OutputFile&& other) noexcept {
+        if (this != &other) {
+            if (handle_ != kNoFile) close_handle(handle_);
+            handle_ = std::exchange(other.handle_, kNoFile);
+        }
+        return *this;
+    }
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
@@ -68,6 +77,7 @@ private:
     // The system's handle, wide enough for every system's file handle type.
     static constexpr std::intptr_t kNoFile = -1;
     explicit OutputFile(std::intptr_t handle) noexcept : handle_(handle) {}
+    static void close_handle(std::intptr_t handle) noexcept;
     std::intptr_t handle_ = kNoFile;
 };
 

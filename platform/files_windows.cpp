@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/read_limited.hpp"
 #include "platform/text_windows.hpp"
 
 namespace tov::platform {
@@ -185,12 +185,8 @@ bool same_text_ignoring_case(std::wstring_view a, std::wstring_view b) {
 // that namespace (\\?\C:\..., \\?\Volume{...}\...) is a file system's path,
 // and so is a share's (\\?\UNC\...).
 bool names_a_device(const std::wstring& path) {
-    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return false;
-    std::wstring full(needed, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed) return false;
-    full.resize(length);
+    const std::wstring full = full_path_of(path);
+    if (full.empty()) return false;
 
     std::wstring_view rest = full;
     const auto take = [&](std::wstring_view prefix) {
@@ -279,27 +275,14 @@ Result<void> read_file_secret(const char* path, std::size_t max_bytes, SecretStr
     if (!GetFileInformationByHandle(h.get(), &info)) return system_failure(GetLastError());
     if (auto kind = check_readable_kind(info.dwFileAttributes); !kind) return kind;
 
-    const std::size_t start = out.size();
-    const auto too_large = [&] { return fail("file larger than " + std::to_string(max_bytes) + " bytes"); };
     const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-    if (size > max_bytes) return too_large();
-    if (size > 0) out.reserve(start + static_cast<std::size_t>(size) + 1);
-    auto failed = [&](Failure<Error> failure) -> Result<void> {
-        out.truncate(start);
-        return failure;
-    };
-    // One byte more than allowed is enough to know the file is too large.
-    while (out.size() - start <= max_bytes) {
-        char* room = out.prepare(4096);
-        const std::size_t wanted = std::min(out.capacity() - out.size(), max_bytes + 1 - (out.size() - start));
+    return detail::read_limited(size, max_bytes, out, [&](char* buffer, std::size_t n) -> Result<std::size_t> {
         DWORD got = 0;
-        if (!ReadFile(h.get(), room, wanted < (1u << 30) ? static_cast<DWORD>(wanted) : (1u << 30), &got, nullptr)) {
-            return failed(system_failure(GetLastError()));
+        if (!ReadFile(h.get(), buffer, n < (1u << 30) ? static_cast<DWORD>(n) : (1u << 30), &got, nullptr)) {
+            return system_failure(GetLastError());
         }
-        if (got == 0) return {};
-        out.commit(got);
-    }
-    return failed(too_large());
+        return std::size_t{got};
+    });
 }
 
 Result<void> create_folder_all(const std::string& path) {
@@ -337,19 +320,7 @@ Result<OutputFile> OutputFile::create_no_follow(const std::string& path) {
     return OutputFile(reinterpret_cast<std::intptr_t>(owner.release()));
 }
 
-OutputFile::~OutputFile() {
-    if (handle_ != kNoFile) CloseHandle(reinterpret_cast<HANDLE>(handle_));
-}
-
-OutputFile::OutputFile(OutputFile&& other) noexcept : handle_(std::exchange(other.handle_, kNoFile)) {}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-    if (this != &other) {
-        if (handle_ != kNoFile) CloseHandle(reinterpret_cast<HANDLE>(handle_));
-        handle_ = std::exchange(other.handle_, kNoFile);
-    }
-    return *this;
-}
+void OutputFile::close_handle(std::intptr_t handle) noexcept { CloseHandle(reinterpret_cast<HANDLE>(handle)); }
 
 Result<void> OutputFile::write_all(std::string_view bytes) { return write_all_to(reinterpret_cast<HANDLE>(handle_), bytes); }
 

@@ -14,7 +14,6 @@
 
 #include "platform/files.hpp"
 #include "platform/standard_stream.hpp"
-#include "support/text.hpp"
 
 namespace tov::platform {
 
@@ -153,22 +152,6 @@ std::vector<std::string> command_line_words(int argc, char** argv) {
     if (argv == nullptr) return words;
     for (int i = 0; i < argc && argv[i] != nullptr; ++i) words.emplace_back(argv[i]);
     return words;
-}
-
-std::string program_file_name(std::string_view program_path) {
-    // The last normal component: "." components and trailing slashes don't
-    // count, and a path that ends in ".." or is only "/" has no file name.
-    std::string_view path = program_path;
-    std::string_view last;
-    while (!path.empty()) {
-        const std::size_t slash = path.find('/');
-        const std::string_view component = path.substr(0, slash);
-        if (!component.empty() && component != ".") last = component;
-        if (slash == std::string_view::npos) break;
-        path.remove_prefix(slash + 1);
-    }
-    if (last.empty() || last == ".." || !text::is_utf8(last)) return std::string(kProgramName);
-    return std::string(last);
 }
 
 }  // namespace tov::platform

@@ -11,7 +11,6 @@
 #include "platform/files.hpp"
 #include "platform/standard_stream.hpp"
 #include "platform/text_windows.hpp"
-#include "support/text.hpp"
 
 namespace tov::platform {
 
@@ -259,25 +258,6 @@ std::vector<std::string> command_line_words(int, char**) {
     const std::string text = line != nullptr ? narrow(line) : std::string();
     if (!text.empty()) return split_command_line(text);
     return split_command_line(text, executable_path());
-}
-
-std::string program_file_name(std::string_view program_path) {
-    // The command's own name stands in for a file name that can't be had.
-    constexpr std::string_view kCommandName = "tovarine-cli";
-    std::string_view path = program_path;
-    const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    if (path.size() >= 2 && is_letter(path[0]) && path[1] == ':') path.remove_prefix(2);
-    // The last normal component, as on every system; both slashes separate.
-    std::string_view last;
-    while (!path.empty()) {
-        const std::size_t separator = path.find_first_of("/\\");
-        const std::string_view component = path.substr(0, separator);
-        if (!component.empty() && component != ".") last = component;
-        if (separator == std::string_view::npos) break;
-        path.remove_prefix(separator + 1);
-    }
-    if (last.empty() || last == ".." || !text::is_utf8(last)) return std::string(kCommandName);
-    return std::string(last);
 }
 
 }  // namespace tov::platform

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/platform.hpp"
+#include "support/text.hpp"
 
 namespace tov::platform {
 
@@ -12,24 +13,6 @@ constexpr wchar_t kReplacement = 0xFFFD;
 
 bool is_high_surrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low_surrogate(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
-void append_utf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 void append_utf16(std::wstring& out, std::uint32_t c) {
     if (c < 0x10000) {
@@ -107,10 +90,10 @@ std::string narrow(std::wstring_view text) {
         const std::uint32_t u = static_cast<std::uint16_t>(text[i]);
         if (is_high_surrogate(u) && i + 1 < text.size() && is_low_surrogate(static_cast<std::uint16_t>(text[i + 1]))) {
             const std::uint32_t low = static_cast<std::uint16_t>(text[i + 1]);
-            append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+            text::append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
             ++i;
         } else {
-            append_utf8(out, u);
+            text::append_utf8(out, u);
         }
     }
     return out;
@@ -128,12 +111,8 @@ Result<std::wstring> wide_path(std::string_view path) {
     constexpr std::size_t kLongestPlain = MAX_PATH - 12;
     const bool verbatim = wide.rfind(L"\\\\?\\", 0) == 0;
     if (wide.size() < kLongestPlain || verbatim) return wide;
-    const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return wide;
-    std::wstring full(needed, L'\0');
-    const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed) return wide;
-    full.resize(length);
+    const std::wstring full = full_path_of(wide);
+    if (full.empty()) return wide;
     if (full.rfind(L"\\\\", 0) == 0) {
         // \\server\share\... and \\.\device\... paths.
         if (full.size() > 2 && (full[2] == L'.' || full[2] == L'?')) return wide;
@@ -141,6 +120,16 @@ Result<std::wstring> wide_path(std::string_view path) {
     }
     if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return L"\\\\?\\" + full;
     return wide;
+}
+
+std::wstring full_path_of(const std::wstring& path) {
+    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return {};
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return {};
+    full.resize(length);
+    return full;
 }
 
 Failure<Error> system_failure(DWORD code) { return fail(Error(os_error_text(static_cast<int>(code)))); }

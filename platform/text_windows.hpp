@@ -31,6 +31,10 @@ std::wstring widen_for_display(std::string_view text);
 // short: such a path fails as an invalid name.
 Result<std::wstring> wide_path(std::string_view path);
 
+// The absolute form of the path as the system resolves it ("/" and "." and
+// ".." taken into account); empty when the system can't give it.
+std::wstring full_path_of(const std::wstring& path);
+
 // The system's error text of the code, as os_error_text writes it.
 Failure<Error> system_failure(DWORD code);
 

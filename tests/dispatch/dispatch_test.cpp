@@ -104,35 +104,27 @@ TEST(ConfigBlock, TextEscapes) {
 
 // ---- the sequence ---------------------------------------------------------
 
-// A state_audio reply that fits its result type.
-const std::string kReply =
-    R"({"jsonrpc":"2.0","result":{"queue":[],"queue_len":0,"queue_idx":null,"playing":false,"song_key":null,)"
-    R"("elapsed":0,"runtime":0,"repeat":"off","volume":25,"song":null},"id":"tovarine-cli"})";
-const std::string kNullReply = R"({"jsonrpc":"2.0","result":null,"id":"tovarine-cli"})";
-
-std::string ok_reply(std::string_view body) { return raw_reply("HTTP/1.1 200 OK", {"Content-Type: application/json"}, body); }
-
 TEST(Dispatch, ReplyIsPrintedUnchanged) {
-    StandInDaemon d({reply_with(ok_reply(kReply))});
+    StandInDaemon d({reply_with(ok_reply(kStateAudioReply))});
     auto r = run(make_config(d.url()), no_params(Method::state_audio));
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, kReply + "\n");
+    EXPECT_EQ(r.out, kStateAudioReply + "\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(d.requests().at(0).body, R"({"jsonrpc":"2.0","method":"state_audio","id":"tovarine-cli"})");
 }
 
 TEST(Dispatch, DebugShowsEveryBlockInOrder) {
-    StandInDaemon d({reply_with(ok_reply(kReply))});
+    StandInDaemon d({reply_with(ok_reply(kStateAudioReply))});
     auto r = run(make_config(d.url()), no_params(Method::state_audio), true);
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, kReply + "\n");
+    EXPECT_EQ(r.out, kStateAudioReply + "\n");
     EXPECT_EQ(r.err, "\n" + kBar + "Config\n{\n  \"rarodozad\": \"" + d.url() +
                          "\",\n  \"timeout\": null,\n  \"id\": \"tovarine-cli\",\n  \"authorization\": null,\n"
                          "  \"proxy\": null,\n  \"confirm_no_tls_auth\": true\n}\n\n" +
                          kBar + "Request\n{\n  \"jsonrpc\": \"2.0\",\n  \"method\": \"state_audio\",\n"
                          "  \"id\": \"tovarine-cli\"\n}\n\n" +
                          kBar + "Response Info\n{\n  \"content-type\": \"application/json\",\n  \"content-length\": \"" +
-                         std::to_string(kReply.size()) + "\",\n  \"status\": \"200\",\n  \"status-text\": \"OK\",\n"
+                         std::to_string(kStateAudioReply.size()) + "\",\n  \"status\": \"200\",\n  \"status-text\": \"OK\",\n"
                          "  \"url\": \"" + d.url() + "/\"\n}\n\n" +
                          kBar + "Response\n");
 }
@@ -230,15 +222,15 @@ TEST(Dispatch, Outcomes) {
          Method::state_audio, false, 0,
          R"({"jsonrpc":"2.0","result":{"queue":[],"queue_len":0,"playing":false,"elapsed":0,"runtime":0,)"
          "\"repeat\":\"off\",\"volume\":25,\"x\":\"a\xEF\xBF\xBD" "b\"},\"id\":1}\n", ""},
-        {ok_reply(kReply), Method::next, false, 1, "", "tovarine-cli error: invalid type: map, expected unit at line 1 column 26\n"},
+        {ok_reply(kStateAudioReply), Method::next, false, 1, "", "tovarine-cli error: invalid type: map, expected unit at line 1 column 26\n"},
         {ok_reply(html), Method::state_audio, false, 1, "", "tovarine-cli error: expected value at line 1 column 1\n"},
         {ok_reply(html), Method::state_audio, true, 1, "",
          kBar + "Response\n" + kBar + "Error Response\n" + html + "\ntovarine-cli error: expected value at line 1 column 1\n"},
         {"HTTP/1.1 204 No Content\r\n\r\n", Method::state_audio, false, 1, "",
          "tovarine-cli error: EOF while parsing a value at line 1 column 0\n"},
-        {ok_reply("[" + kReply + "]"), Method::state_audio, false, 1, "", ""},
-        {ok_reply(kReply + " x"), Method::state_audio, false, 1, "", "tovarine-cli error: trailing characters at line 1 column 187\n"},
-        {ok_reply("\xEF\xBB\xBF" + kReply), Method::state_audio, false, 1, "", "tovarine-cli error: expected value at line 1 column 1\n"},
+        {ok_reply("[" + kStateAudioReply + "]"), Method::state_audio, false, 1, "", ""},
+        {ok_reply(kStateAudioReply + " x"), Method::state_audio, false, 1, "", "tovarine-cli error: trailing characters at line 1 column 187\n"},
+        {ok_reply("\xEF\xBB\xBF" + kStateAudioReply), Method::state_audio, false, 1, "", "tovarine-cli error: expected value at line 1 column 1\n"},
         {raw_reply("HTTP/1.1 404 Not Found", {}, "gone"), Method::state_audio, true, 1, "", "/: status code 404\n"},
         {raw_reply("HTTP/1.1 200 OK", {"Content-Length: 99"}, "{"), Method::state_audio, true, 1, "",
          "\"\n}\n\ntovarine-cli error: response body closed before all bytes were read\n"},
@@ -269,18 +261,18 @@ TEST(Dispatch, ReplyInManyPieces) {
         return script;
     };
     std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
-    for (std::size_t at = 0; at < kReply.size(); at += 40) {
-        const std::string part = kReply.substr(at, 40);
+    for (std::size_t at = 0; at < kStateAudioReply.size(); at += 40) {
+        const std::string part = kStateAudioReply.substr(at, 40);
         char size[8];
         std::snprintf(size, sizeof size, "%zx", part.size());
         chunked += size + std::string("\r\n") + part + "\r\n";
     }
     chunked += "0\r\n\r\n";
-    for (const std::string& raw : {ok_reply(kReply), chunked, "HTTP/1.1 200 OK\r\n\r\n" + kReply}) {
+    for (const std::string& raw : {ok_reply(kStateAudioReply), chunked, "HTTP/1.1 200 OK\r\n\r\n" + kStateAudioReply}) {
         StandInDaemon d({in_pieces(raw)});
         auto r = run(make_config(d.url()), no_params(Method::state_audio));
         EXPECT_EQ(r.code, 0) << raw;
-        EXPECT_EQ(r.out, kReply + "\n") << raw;
+        EXPECT_EQ(r.out, kStateAudioReply + "\n") << raw;
         EXPECT_EQ(r.err, "") << raw;
     }
 }
@@ -329,7 +321,7 @@ TEST(Dispatch, TimeLimitEndsAWaitForTheReply) {
 }
 
 TEST(Dispatch, HttpProxyGetsTheRequest) {
-    StandInDaemon proxy({reply_with(ok_reply(kReply))});
+    StandInDaemon proxy({reply_with(ok_reply(kStateAudioReply))});
     config::Config c = make_config("http://daemon.invalid:18425");
     transport::ParsedProxy parsed;
     parsed.server = "127.0.0.1";
@@ -337,13 +329,13 @@ TEST(Dispatch, HttpProxyGetsTheRequest) {
     c.proxy = config::Proxy{"http://127.0.0.1:" + std::to_string(proxy.port()), parsed};
     auto r = run(std::move(c), no_params(Method::state_audio));
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, kReply + "\n");
+    EXPECT_EQ(r.out, kStateAudioReply + "\n");
     const auto head = proxy.requests().at(0).head;
     EXPECT_TRUE(head.starts_with("POST http://daemon.invalid:18425/ HTTP/1.1\r\nHost: daemon.invalid:18425\r\n")) << head;
 }
 
 TEST(Dispatch, AuthorizationTravelsOnlyInTheHeader) {
-    StandInDaemon d({reply_with(ok_reply(kReply))});
+    StandInDaemon d({reply_with(ok_reply(kStateAudioReply))});
     config::Config c = make_config(d.url());
     c.authorization.emplace("Basic dXNlcjpzZWNyZXQ=");
     auto r = run(std::move(c), no_params(Method::state_audio), true);
@@ -441,18 +433,18 @@ TEST(MethodTable, TypedRowsRejectANullResultOnceTheirTypeIsThere) {
 // ---- the whole program ------------------------------------------------------
 
 TEST(DispatchProgram, StateAudioAgainstTheStandIn) {
-    StandInDaemon d({reply_with(ok_reply(kReply))});
+    StandInDaemon d({reply_with(ok_reply(kStateAudioReply))});
     auto r = run_program({"--rarodozad", d.url(), "state_audio"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out, kReply + "\n");
+    EXPECT_EQ(r.out, kStateAudioReply + "\n");
     EXPECT_EQ(r.err, "");
 }
 
 TEST(DispatchProgram, DebugBlocksInOrder) {
-    StandInDaemon d({reply_with(ok_reply(kReply))});
+    StandInDaemon d({reply_with(ok_reply(kStateAudioReply))});
     auto r = run_program({"--debug", "--rarodozad", d.url(), "state_audio"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out, kReply + "\n");
+    EXPECT_EQ(r.out, kStateAudioReply + "\n");
     std::size_t at = 0;
     for (std::string_view title : {"Config Info\n", "Config\n", "Request\n", "Response Info\n", "Response\n"}) {
         std::size_t next = r.err.find(kBar + std::string(title), at);
@@ -463,7 +455,7 @@ TEST(DispatchProgram, DebugBlocksInOrder) {
 }
 
 TEST(DispatchProgram, FailedStdoutWriteIsAnInternalFailure) {
-    StandInDaemon d({reply_with(ok_reply(kReply))});
+    StandInDaemon d({reply_with(ok_reply(kStateAudioReply))});
     RunOptions o;
     o.stdout_mode = StreamMode::DevFull;
     auto r = run_program({"--rarodozad", d.url(), "state_audio"}, o);
@@ -487,7 +479,7 @@ TEST(DispatchProgram, ExitCodeByStreams) {
         {StreamMode::Captured, StreamMode::DevFull, true, 101, ""},
     };
     for (const auto& c : cases) {
-        StandInDaemon d({reply_with(ok_reply(kReply))});
+        StandInDaemon d({reply_with(ok_reply(kStateAudioReply))});
         RunOptions o;
         o.stdout_mode = c.out;
         o.stderr_mode = c.err;
@@ -499,7 +491,7 @@ TEST(DispatchProgram, ExitCodeByStreams) {
             EXPECT_TRUE(r.err.ends_with(c.err_text)) << r.err;
         }
         if (c.out == StreamMode::Captured && c.code == 0) {
-            EXPECT_EQ(r.out, kReply + "\n");
+            EXPECT_EQ(r.out, kStateAudioReply + "\n");
         }
     }
 }

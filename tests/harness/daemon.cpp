@@ -81,6 +81,8 @@ std::string raw_reply(std::string_view status_line, const std::vector<std::strin
     return out;
 }
 
+std::string ok_reply(std::string_view body) { return raw_reply("HTTP/1.1 200 OK", {"Content-Type: application/json"}, body); }
+
 StandInDaemon::StandInDaemon(std::vector<ConnectionScript> scripts) {
     for (auto& s : scripts) scripts_.push_back(std::move(s));
     listen_fd_ = listen_on_loopback(16, port_);

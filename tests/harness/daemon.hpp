@@ -9,6 +9,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -40,6 +41,15 @@ ConnectionScript reply_with(std::string raw);
 // `add_length` is false.
 std::string raw_reply(std::string_view status_line, const std::vector<std::string>& headers,
                       std::string_view body, bool add_length = true);
+// "HTTP/1.1 200 OK" with a JSON body, as the daemon answers a request.
+std::string ok_reply(std::string_view body);
+
+// Bodies of the daemon's replies, with the program's default id: a null
+// result, and a state_audio result that fits its result type.
+inline const std::string kNullReply = R"({"jsonrpc":"2.0","result":null,"id":"tovarine-cli"})";
+inline const std::string kStateAudioReply =
+    R"({"jsonrpc":"2.0","result":{"queue":[],"queue_len":0,"queue_idx":null,"playing":false,"song_key":null,)"
+    R"("elapsed":0,"runtime":0,"repeat":"off","volume":25,"song":null},"id":"tovarine-cli"})";
 
 struct RecordedRequest {
     std::string head;  // up to and including the empty line

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,6 +19,14 @@
 #include "harness/process.hpp"
 
 namespace tov::test {
+
+// A string of the bytes given as numbers, for the binary messages of a
+// protocol (SOCKS5).
+inline std::string bytes(std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values) out.push_back(static_cast<char>(v));
+    return out;
+}
 
 // One step of a scripted peer's connection.
 struct PeerStep {

@@ -2,6 +2,7 @@
 // limit, never waiting; and removing a folder that must be a folder.
 #include "harness/process.hpp"
 #include "platform/files.hpp"
+#include "platform/read_limited.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,52 @@ TEST(ReadFileSecret, OnlyARegularFileUpToItsLimit) {
             ASSERT_FALSE(read.ok());
             EXPECT_EQ(read.error().message, c.error);
             // What was there before is all that is left.
+            EXPECT_EQ(out.view(), "kept:");
+        }
+    }
+}
+
+// The reading itself, with the system's read replaced by a script: what
+// each read gives, "!" for a read that fails. The file may change after its
+// size was taken.
+struct LimitedCase {
+    const char* name;
+    std::uint64_t size;
+    std::vector<std::string_view> reads;
+    std::string_view content;  // on success
+    std::string_view error;    // or the failure
+};
+
+TEST(ReadLimited, StopsAtTheLimitAndKeepsNothingOfAFailedRead) {
+    const LimitedCase cases[] = {
+        {"read whole", 4, {"ab", "cd", ""}, "abcd", ""},
+        {"larger than it said", 2, {"abc", "de", ""}, "", "file larger than 4 bytes"},
+        {"said too large", 5, {}, "", "file larger than 4 bytes"},
+        {"smaller than it said", 4, {"a", ""}, "a", ""},
+        {"a read fails", 4, {"ab", "!"}, "", "Input/output error (os error 5)"},
+    };
+    for (const LimitedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t next = 0;
+        const auto read_some = [&](char* buffer, std::size_t n) -> tov::Result<std::size_t> {
+            if (next == c.reads.size()) {
+                ADD_FAILURE() << "read after the end";
+                return std::size_t{0};
+            }
+            const std::string_view piece = c.reads[next++];
+            if (piece == "!") return tov::fail("Input/output error (os error 5)");
+            EXPECT_LE(piece.size(), n);
+            piece.copy(buffer, piece.size());
+            return piece.size();
+        };
+        tov::SecretString out("kept:");
+        auto read = tov::platform::detail::read_limited(c.size, 4, out, read_some);
+        if (c.error.empty()) {
+            ASSERT_TRUE(read.ok()) << read.error().message;
+            EXPECT_EQ(out.view(), "kept:" + std::string(c.content));
+        } else {
+            ASSERT_FALSE(read.ok());
+            EXPECT_EQ(read.error().message, c.error);
             EXPECT_EQ(out.view(), "kept:");
         }
     }

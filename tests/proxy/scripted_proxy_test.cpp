@@ -2,7 +2,6 @@
 // through the client's send.
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <regex>
 
 #include "transport/proxy_http.hpp"
@@ -16,12 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using transport::ProxyProtocol;
-
-std::string bytes(std::initializer_list<int> values) {
-    std::string out;
-    for (int v : values) out.push_back(static_cast<char>(v));
-    return out;
-}
 
 const std::string kNullBody = R"({"jsonrpc":"2.0","result":null,"id":"tovarine-cli"})";
 const std::string kReply = raw_reply("HTTP/1.1 200 OK", {}, kNullBody);

@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "harness/daemon.hpp"
 #include "harness/peers.hpp"
 #include "harness/process.hpp"
 
 namespace tov::test {
-
-inline const std::string kNullReply = R"({"jsonrpc":"2.0","result":null,"id":"tovarine-cli"})";
 
 inline std::string http_reply(const std::string& body) {
     return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +

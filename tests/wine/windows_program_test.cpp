@@ -55,14 +55,6 @@ const std::string kBar = "=================================================> ";
 const std::string kRoaming = "C:\\users\\" + user_name() + "\\AppData\\Roaming";
 std::string linux_roaming() { return environment("WINEPREFIX") + "/drive_c/users/" + user_name() + "/AppData/Roaming"; }
 
-// A state_audio reply that fits its result type.
-const std::string kReply =
-    R"({"jsonrpc":"2.0","result":{"queue":[],"queue_len":0,"queue_idx":null,"playing":false,"song_key":null,)"
-    R"("elapsed":0,"runtime":0,"repeat":"off","volume":25,"song":null},"id":"tovarine-cli"})";
-const std::string kNullReply = R"({"jsonrpc":"2.0","result":null,"id":"tovarine-cli"})";
-
-std::string ok_reply(std::string_view body) { return raw_reply("HTTP/1.1 200 OK", {"Content-Type: application/json"}, body); }
-
 class WindowsProgram : public testing::Test {
 protected:
     void SetUp() override {
@@ -309,10 +301,10 @@ TEST_F(WindowsProgram, WordsComeThroughTheCommandLineUnchanged) {
 // ---- the request ------------------------------------------------------------------
 
 TEST_F(WindowsProgram, ATypedMethodPrintsTheReplyUnchanged) {
-    StandInDaemon d({reply_with(ok_reply(kReply))});
+    StandInDaemon d({reply_with(ok_reply(kStateAudioReply))});
     auto r = run({"--rarodozad", d.url(), "state_audio"});
     EXPECT_EQ(r.exit_code, 0) << r.describe();
-    EXPECT_EQ(r.out, kReply + "\n");
+    EXPECT_EQ(r.out, kStateAudioReply + "\n");
     EXPECT_EQ(r.err, "");
     ASSERT_EQ(d.requests().size(), 1u);
     EXPECT_EQ(d.requests()[0].head, "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(d.port()) +
@@ -323,7 +315,7 @@ TEST_F(WindowsProgram, ATypedMethodPrintsTheReplyUnchanged) {
 }
 
 TEST_F(WindowsProgram, AReplyOfTheWrongTypeIsRefused) {
-    StandInDaemon d({reply_with(ok_reply(kReply))});
+    StandInDaemon d({reply_with(ok_reply(kStateAudioReply))});
     auto r = run({"--rarodozad", d.url(), "next"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "");
@@ -331,10 +323,10 @@ TEST_F(WindowsProgram, AReplyOfTheWrongTypeIsRefused) {
 }
 
 TEST_F(WindowsProgram, DebugShowsEveryBlock) {
-    StandInDaemon d({reply_with(ok_reply(kReply))});
+    StandInDaemon d({reply_with(ok_reply(kStateAudioReply))});
     auto r = run({"--debug", "--rarodozad", d.url(), "state_audio"});
     EXPECT_EQ(r.exit_code, 0) << r.describe();
-    EXPECT_EQ(r.out, kReply + "\n");
+    EXPECT_EQ(r.out, kStateAudioReply + "\n");
     EXPECT_EQ(r.err, kBar + "Config Info\n"
                             "missing config [timeout], using default [None]\n"
                             "assuming [authorization] is a string, not a PATH\n"
@@ -345,33 +337,27 @@ TEST_F(WindowsProgram, DebugShowsEveryBlock) {
                          kBar + "Request\n{\n  \"jsonrpc\": \"2.0\",\n  \"method\": \"state_audio\",\n"
                          "  \"id\": \"tovarine-cli\"\n}\n\n" +
                          kBar + "Response Info\n{\n  \"content-type\": \"application/json\",\n  \"content-length\": \"" +
-                         std::to_string(kReply.size()) + "\",\n  \"status\": \"200\",\n  \"status-text\": \"OK\",\n"
+                         std::to_string(kStateAudioReply.size()) + "\",\n  \"status\": \"200\",\n  \"status-text\": \"OK\",\n"
                          "  \"url\": \"" + d.url() + "/\"\n}\n\n" +
                          kBar + "Response\n");
 }
 
-std::string bytes(std::initializer_list<int> values) {
-    std::string out;
-    for (int v : values) out.push_back(static_cast<char>(v));
-    return out;
-}
-
 TEST_F(WindowsProgram, ThroughProxies) {
     // An HTTP proxy gets the request with the daemon's absolute URL.
-    ScriptedPeer http({{PeerStep::read_request(), PeerStep::send(ok_reply(kReply))}});
+    ScriptedPeer http({{PeerStep::read_request(), PeerStep::send(ok_reply(kStateAudioReply))}});
     auto r = run({"--proxy", "http://127.0.0.1:" + std::to_string(http.port()), "state_audio"});
     EXPECT_EQ(r.exit_code, 0) << r.describe();
-    EXPECT_EQ(r.out, kReply + "\n");
+    EXPECT_EQ(r.out, kStateAudioReply + "\n");
     EXPECT_TRUE(http.received().at(0).starts_with("POST http://127.0.0.1:18425/ HTTP/1.1\r\nHost: 127.0.0.1:18425\r\n"))
         << http.received().at(0);
 
     // A SOCKS5 proxy: its handshake runs on a thread of its own.
     ScriptedPeer socks({{PeerStep::read(3), PeerStep::send(bytes({5, 0})), PeerStep::read(10),
                          PeerStep::send(bytes({5, 0, 0, 1, 127, 0, 0, 1, 0x12, 0x34})), PeerStep::read_request(),
-                         PeerStep::send(ok_reply(kReply))}});
+                         PeerStep::send(ok_reply(kStateAudioReply))}});
     auto s = run({"--proxy", "socks5://127.0.0.1:" + std::to_string(socks.port()), "state_audio"});
     EXPECT_EQ(s.exit_code, 0) << s.describe();
-    EXPECT_EQ(s.out, kReply + "\n");
+    EXPECT_EQ(s.out, kStateAudioReply + "\n");
     EXPECT_EQ(socks.received().at(0).substr(0, 13), bytes({5, 1, 0, 5, 1, 0, 1, 127, 0, 0, 1, 0x47, 0xF9}));
 }
 

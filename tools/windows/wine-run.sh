@@ -7,16 +7,6 @@
 #   WINEPREFIX=... wineserver -p   before them,   WINEPREFIX=... wineserver -k   after.
 set -euo pipefail
 export WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/tovarine-cli/wine-prefix}
-# No Wine diagnostics mixed into the program's stderr; no Mono or Gecko
-# installer offered while the prefix is made; no window on a desktop.
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-unset DISPLAY WAYLAND_DISPLAY
+. "$(dirname "$0")/wine-env.sh"
 mkdir -p "$(dirname "$WINEPREFIX")"
-# Debian keeps the 64-bit loader off PATH; its `wine` front end takes the
-# same one when no 32-bit Wine is installed.
-if [ -x /usr/lib/wine/wine64 ]; then
-  export WINELOADER=/usr/lib/wine/wine64
-  exec /usr/lib/wine/wine64 "$@"
-fi
-exec wine64 "$@"
+exec "$WINELOADER" "$@"

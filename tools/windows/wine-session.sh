@@ -11,13 +11,7 @@
 set -euo pipefail
 : "${WINEPREFIX:?names the Wine prefix}"
 export WINEPREFIX
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-unset DISPLAY WAYLAND_DISPLAY
-if [ -z "${WINELOADER:-}" ]; then
-  if [ -x /usr/lib/wine/wine64 ]; then WINELOADER=/usr/lib/wine/wine64; else WINELOADER=$(command -v wine64); fi
-fi
-export WINELOADER
+. "$(dirname "$0")/wine-env.sh"
 log=$WINEPREFIX.log
 
 case ${1:-} in
