@@ -461,6 +461,15 @@ struct ObjectShape {
     Member members[kMaxMembers];
 };
 
+// The end of the plain string (from its opening quote) or the plain number
+// at q, or nullptr when no value of that kind stands there in its plain form.
+const char* plain_scalar_end(bool text, const char* q, const char* end) {
+    if (!text) return Reader::plain_digits(q, end);
+    if (q == end || *q != '"') return nullptr;
+    const char* e = Reader::plain_string_end(q + 1, end);
+    return e != nullptr ? e + 1 : nullptr;
+}
+
 // The end of the object at p when it has exactly the shape: the same names
 // in the same order, values of the same kinds in their plain forms, nothing
 // between. Bytes equal to names that were read before are names that read
@@ -479,18 +488,8 @@ const char* object_of_shape(const ObjectShape& shape, const char* p, const char*
         std::memcpy(&a, q, 8);
         std::memcpy(&b, q + 8, 8);
         if ((((a ^ m.bytes[0]) & m.mask[0]) | ((b ^ m.bytes[1]) & m.mask[1])) != 0) return nullptr;
-        q += m.size;
-        const char* e;
-        if (m.text) {
-            if (*q != '"') return nullptr;
-            e = Reader::plain_string_end(q + 1, end);
-            if (e == nullptr) return nullptr;
-            ++e;
-        } else {
-            e = Reader::plain_digits(q, end);
-            if (e == nullptr) return nullptr;
-        }
-        q = e;
+        q = plain_scalar_end(m.text, q + m.size, end);
+        if (q == nullptr) return nullptr;
     }
     if (q == end || *q != '}') return nullptr;
     return q + 1;
@@ -520,18 +519,9 @@ void learn_shape(ObjectShape& shape, const char* p, const char* end) {
             m.mask[k / 8] |= std::uint64_t{0xFF} << (8 * (k % 8));
         }
         q += m.size;
-        const char* e;
-        if (q != end && *q == '"') {
-            m.text = true;
-            e = Reader::plain_string_end(q + 1, end);
-            if (e == nullptr) return;
-            ++e;
-        } else {
-            m.text = false;
-            e = Reader::plain_digits(q, end);
-            if (e == nullptr) return;
-        }
-        q = e;
+        m.text = q != end && *q == '"';
+        q = plain_scalar_end(m.text, q, end);
+        if (q == nullptr) return;
         ++n;
     }
     if (q == end) return;
