@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,9 +49,21 @@ struct MethodCase {
     std::string_view outcome;
 };
 
-inline void expect_method_results(std::initializer_list<MethodCase> cases) {
+// Each result in the body that `body` makes of it (result_body unless the
+// table has a form of its own).
+inline void expect_method_results(std::span<const MethodCase> cases,
+                                  std::string (*body)(std::string_view) = result_body) {
     for (const auto& c : cases)
-        EXPECT_EQ(outcome(c.method, result_body(c.result)), c.outcome) << tov::method_name(c.method) << ": " << c.result;
+        EXPECT_EQ(outcome(c.method, body(c.result)), c.outcome) << tov::method_name(c.method) << ": " << c.result;
+}
+
+inline void expect_method_results(std::initializer_list<MethodCase> cases) {
+    expect_method_results(std::span(cases.begin(), cases.size()));
+}
+
+// The same for tables whose cases hold whole bodies.
+inline void expect_method_bodies(std::span<const MethodCase> cases) {
+    expect_method_results(cases, [](std::string_view body) { return std::string(body); });
 }
 
 }  // namespace replies_test
