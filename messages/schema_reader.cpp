@@ -137,26 +137,29 @@ constexpr std::uint64_t kIntegerMax[] = {0xFF, 0xFFFF, 0xFFFFFFFF, std::numeric_
 constexpr std::size_t kIntegerMaxDigits[] = {3, 5, 10, 20, 20, 10};
 static_assert(static_cast<int>(Tag::I32) - static_cast<int>(Tag::U8) + 1 == std::size(kIntegerMax));
 
+// The end of a plain unsigned integer at p that is in the range of the kind
+// (one from U8 to Usize), or nullptr for anything else, which the general
+// reading takes. One with fewer digits than the kind's largest value is in
+// range without being worked out.
+inline const char* plain_integer_end(Tag tag, const char* p, const char* end) {
+    const char* q = Reader::plain_digits(p, end);
+    if (q == nullptr) return nullptr;
+    const auto kind = static_cast<std::size_t>(tag) - static_cast<std::size_t>(Tag::U8);
+    const auto digits = static_cast<std::size_t>(q - p);
+    if (digits < kIntegerMaxDigits[kind]) return q;
+    if (digits > kIntegerMaxDigits[kind]) return nullptr;
+    std::uint64_t v = 0;
+    for (const char* d = p; d != q; ++d) v = v * 10 + static_cast<unsigned>(*d - '0');
+    return v <= kIntegerMax[kind] ? q : nullptr;
+}
+
 inline bool read_integer(Reader& r, Tag tag) {
-    // A plain unsigned integer right at the cursor, as most are: one with
-    // fewer digits than the kind's largest value is in range without being
-    // worked out. The signed kind, whose value the error object keeps, goes
-    // the general way.
-    const char* p = r.cursor();
+    // A plain unsigned integer right at the cursor, as most are. The signed
+    // kind, whose value the error object keeps, goes the general way.
     if (tag != Tag::I32) {
-        if (const char* q = Reader::plain_digits(p, r.end())) {
-            const auto kind = static_cast<std::size_t>(tag) - static_cast<std::size_t>(Tag::U8);
-            const auto digits = static_cast<std::size_t>(q - p);
-            bool fits = digits < kIntegerMaxDigits[kind];
-            if (digits == kIntegerMaxDigits[kind]) {
-                std::uint64_t v = 0;
-                for (const char* d = p; d != q; ++d) v = v * 10 + static_cast<unsigned>(*d - '0');
-                fits = v <= kIntegerMax[kind];
-            }
-            if (fits) {
-                r.skip(digits);
-                return true;
-            }
+        if (const char* q = plain_integer_end(tag, r.cursor(), r.end())) {
+            r.skip(static_cast<std::size_t>(q - r.cursor()));
+            return true;
         }
     }
     return read_integer_general(r, tag);
@@ -347,8 +350,8 @@ inline bool read_member_value(Reader& r, const Kind& kind) {
 }
 
 // The end of a plain value of the kind at p: a string without escapes or
-// multi-byte characters, or an integer whose digits keep it in range; nullptr
-// for anything else, which the general reading of the kind takes.
+// multi-byte characters, or an unsigned integer in range; nullptr for
+// anything else, which the general reading of the kind takes.
 inline const char* plain_value_end(Tag tag, const char* p, const char* end) {
     switch (tag) {
     case Tag::Text:
@@ -361,14 +364,7 @@ inline const char* plain_value_end(Tag tag, const char* p, const char* end) {
     case Tag::U16:
     case Tag::U32:
     case Tag::U64:
-    case Tag::Usize: {
-        const char* q = Reader::plain_digits(p, end);
-        if (q == nullptr) return nullptr;
-        const auto kind = static_cast<std::size_t>(tag) - static_cast<std::size_t>(Tag::U8);
-        const auto digits = static_cast<std::size_t>(q - p);
-        if (digits < kIntegerMaxDigits[kind]) return q;
-        return nullptr;
-    }
+    case Tag::Usize: return plain_integer_end(tag, p, end);
     default: return nullptr;
     }
 }
