@@ -319,18 +319,14 @@ std::size_t find_field(const Reader& r, const Record& rec, std::string_view name
 // they stand and the cursor moves past the colon. Anything else is left to
 // the general path, which would read those bytes the same way.
 inline bool match_member_key(Reader& r, const Field& f, bool first) {
-    const MemberKey& key = f.key;
     const char* p = r.cursor();
-    if (key.size == 0 || r.end() - p < 17) return false;
+    if (f.key.size == 0 || r.end() - p < 17) return false;
     if (!first) {
         if (*p != ',') return false;
         ++p;
     }
-    std::uint64_t a, b;
-    std::memcpy(&a, p, 8);
-    std::memcpy(&b, p + 8, 8);
-    if ((((a ^ key.bytes[0]) & key.mask[0]) | ((b ^ key.bytes[1]) & key.mask[1])) != 0) return false;
-    r.skip(static_cast<std::size_t>(p - r.cursor()) + key.size);
+    if (!f.key.matches(p)) return false;
+    r.skip(static_cast<std::size_t>(p - r.cursor()) + f.key.size);
     return true;
 }
 
@@ -398,12 +394,8 @@ bool read_record_object(Reader& r, const Record& rec, const FieldSink* sink) {
                     if (*q != ',') break;
                     ++q;
                 }
-                const MemberKey& key = f.key;
-                std::uint64_t a, b;
-                std::memcpy(&a, q, 8);
-                std::memcpy(&b, q + 8, 8);
-                if (key.size == 0 || (((a ^ key.bytes[0]) & key.mask[0]) | ((b ^ key.bytes[1]) & key.mask[1])) != 0) break;
-                q += key.size;
+                if (f.key.size == 0 || !f.key.matches(q)) break;
+                q += f.key.size;
                 seen[hint / 64] |= std::uint64_t{1} << (hint % 64);
                 ++hint;
                 first = false;
