@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "harness/daemon.hpp"
-#include "harness/process.hpp"
 #include "replies/result_types.hpp"
 #include "reply_cases.hpp"
 
@@ -518,23 +516,7 @@ const ProgramCase kProgramCases[] = {
 };
 
 TEST(CollectionRepliesProgram, AgainstTheStandIn) {
-    using namespace tov::test;
-    for (const ProgramCase& c : kProgramCases) {
-        SCOPED_TRACE(std::string(c.method) + " " + std::string(c.body));
-        StandInDaemon d({reply_with(raw_reply("HTTP/1.1 200 OK", {"Content-Type: application/json"}, c.body))});
-        const RunResult r = run_program({"--rarodozad", d.url(), std::string(c.method)});
-        ASSERT_EQ(d.requests().size(), 1u);
-        EXPECT_NE(d.requests()[0].body.find("\"method\":\"" + std::string(c.method) + "\""), std::string::npos);
-        if (c.error.empty()) {
-            EXPECT_EQ(r.exit_code, 0) << r.describe();
-            EXPECT_EQ(r.out, std::string(c.body) + "\n");
-            EXPECT_EQ(r.err, "");
-        } else {
-            EXPECT_EQ(r.exit_code, 1) << r.describe();
-            EXPECT_EQ(r.out, "");
-            EXPECT_EQ(r.err, "tovarine-cli error: " + std::string(c.error) + "\n");
-        }
-    }
+    for (const ProgramCase& c : kProgramCases) replies_test::expect_program_reply({std::string(c.method)}, c.body, c.error);
 }
 
 }  // namespace
