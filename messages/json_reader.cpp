@@ -6,6 +6,7 @@
 #include <limits>
 #include <system_error>
 
+#include "messages/member_key.hpp"
 #include "support/text.hpp"
 
 namespace tov {
@@ -452,14 +453,21 @@ namespace {
 struct ObjectShape {
     static constexpr std::size_t kMaxMembers = 16;
     struct Member {
-        std::uint64_t bytes[2];
-        std::uint64_t mask[2];
-        std::size_t size;
+        MemberKey key;
         bool text;  // a string, else a number
     };
     std::size_t count = 0;  // 0: no shape
     Member members[kMaxMembers];
 };
+
+// The end of the plain string (from its opening quote) or the plain number
+// at q, or nullptr when no value of that kind stands there in its plain form.
+const char* plain_scalar_end(bool text, const char* q, const char* end) {
+    if (!text) return Reader::plain_digits(q, end);
+    if (q == end || *q != '"') return nullptr;
+    const char* e = Reader::plain_string_end(q + 1, end);
+    return e != nullptr ? e + 1 : nullptr;
+}
 
 // The end of the object at p when it has exactly the shape: the same names
 // in the same order, values of the same kinds in their plain forms, nothing
@@ -474,23 +482,9 @@ const char* object_of_shape(const ObjectShape& shape, const char* p, const char*
             if (q == end || *q != ',') return nullptr;
             ++q;
         }
-        if (end - q < 16) return nullptr;
-        std::uint64_t a, b;
-        std::memcpy(&a, q, 8);
-        std::memcpy(&b, q + 8, 8);
-        if ((((a ^ m.bytes[0]) & m.mask[0]) | ((b ^ m.bytes[1]) & m.mask[1])) != 0) return nullptr;
-        q += m.size;
-        const char* e;
-        if (m.text) {
-            if (*q != '"') return nullptr;
-            e = Reader::plain_string_end(q + 1, end);
-            if (e == nullptr) return nullptr;
-            ++e;
-        } else {
-            e = Reader::plain_digits(q, end);
-            if (e == nullptr) return nullptr;
-        }
-        q = e;
+        if (end - q < 16 || !m.key.matches(q)) return nullptr;
+        q = plain_scalar_end(m.text, q + m.key.size, end);
+        if (q == nullptr) return nullptr;
     }
     if (q == end || *q != '}') return nullptr;
     return q + 1;
@@ -512,26 +506,12 @@ void learn_shape(ObjectShape& shape, const char* p, const char* end) {
         const char* name_end = Reader::plain_string_end(q + 1, end);
         if (name_end == nullptr || end - name_end < 2 || name_end[1] != ':') return;
         ObjectShape::Member& m = shape.members[n];
-        m.size = static_cast<std::size_t>(name_end + 2 - q);
-        if (m.size > 16 || end - q < 16) return;
-        m.bytes[0] = m.bytes[1] = m.mask[0] = m.mask[1] = 0;
-        for (std::size_t k = 0; k < m.size; ++k) {
-            m.bytes[k / 8] |= std::uint64_t{static_cast<unsigned char>(q[k])} << (8 * (k % 8));
-            m.mask[k / 8] |= std::uint64_t{0xFF} << (8 * (k % 8));
-        }
-        q += m.size;
-        const char* e;
-        if (q != end && *q == '"') {
-            m.text = true;
-            e = Reader::plain_string_end(q + 1, end);
-            if (e == nullptr) return;
-            ++e;
-        } else {
-            m.text = false;
-            e = Reader::plain_digits(q, end);
-            if (e == nullptr) return;
-        }
-        q = e;
+        m.key = MemberKey(std::string_view(q + 1, static_cast<std::size_t>(name_end - q - 1)));
+        if (m.key.size == 0 || end - q < 16) return;
+        q += m.key.size;
+        m.text = q != end && *q == '"';
+        q = plain_scalar_end(m.text, q, end);
+        if (q == nullptr) return;
         ++n;
     }
     if (q == end) return;

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "messages/member_key.hpp"
 #include "support/for_each.hpp"
 
 namespace tov::json {
@@ -63,33 +64,11 @@ constexpr std::uint64_t name_head(std::string_view name) {
     return head;
 }
 
-// The member as it mostly stands in a reply, `"name":` without blanks, as
-// two little-endian words with the mask of the bytes that count; an empty
-// mask for a name too long for them.
-struct MemberKey {
-    std::uint64_t bytes[2] = {0, 0};
-    std::uint64_t mask[2] = {0, 0};
-    std::size_t size = 0;
-
-    constexpr explicit MemberKey(std::string_view name) {
-        if (name.size() + 3 > 16) return;
-        size = name.size() + 3;
-        auto put = [&](std::size_t i, char c) {
-            bytes[i / 8] |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * (i % 8));
-            mask[i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
-        };
-        put(0, '"');
-        for (std::size_t i = 0; i < name.size(); ++i) put(i + 1, name[i]);
-        put(name.size() + 1, '"');
-        put(name.size() + 2, ':');
-    }
-};
-
 struct Field {
     std::string_view name;
     const Kind* kind;
     std::uint64_t head;
-    MemberKey key;
+    json::MemberKey key;
     // The tag of the kind, or of the kind inside an optional one: what a
     // plain value of the member is, kept beside the key for the reading of
     // plain members.

@@ -137,26 +137,29 @@ constexpr std::uint64_t kIntegerMax[] = {0xFF, 0xFFFF, 0xFFFFFFFF, std::numeric_
 constexpr std::size_t kIntegerMaxDigits[] = {3, 5, 10, 20, 20, 10};
 static_assert(static_cast<int>(Tag::I32) - static_cast<int>(Tag::U8) + 1 == std::size(kIntegerMax));
 
+// The end of a plain unsigned integer at p that is in the range of the kind
+// (one from U8 to Usize), or nullptr for anything else, which the general
+// reading takes. One with fewer digits than the kind's largest value is in
+// range without being worked out.
+inline const char* plain_integer_end(Tag tag, const char* p, const char* end) {
+    const char* q = Reader::plain_digits(p, end);
+    if (q == nullptr) return nullptr;
+    const auto kind = static_cast<std::size_t>(tag) - static_cast<std::size_t>(Tag::U8);
+    const auto digits = static_cast<std::size_t>(q - p);
+    if (digits < kIntegerMaxDigits[kind]) return q;
+    if (digits > kIntegerMaxDigits[kind]) return nullptr;
+    std::uint64_t v = 0;
+    for (const char* d = p; d != q; ++d) v = v * 10 + static_cast<unsigned>(*d - '0');
+    return v <= kIntegerMax[kind] ? q : nullptr;
+}
+
 inline bool read_integer(Reader& r, Tag tag) {
-    // A plain unsigned integer right at the cursor, as most are: one with
-    // fewer digits than the kind's largest value is in range without being
-    // worked out. The signed kind, whose value the error object keeps, goes
-    // the general way.
-    const char* p = r.cursor();
+    // A plain unsigned integer right at the cursor, as most are. The signed
+    // kind, whose value the error object keeps, goes the general way.
     if (tag != Tag::I32) {
-        if (const char* q = Reader::plain_digits(p, r.end())) {
-            const auto kind = static_cast<std::size_t>(tag) - static_cast<std::size_t>(Tag::U8);
-            const auto digits = static_cast<std::size_t>(q - p);
-            bool fits = digits < kIntegerMaxDigits[kind];
-            if (digits == kIntegerMaxDigits[kind]) {
-                std::uint64_t v = 0;
-                for (const char* d = p; d != q; ++d) v = v * 10 + static_cast<unsigned>(*d - '0');
-                fits = v <= kIntegerMax[kind];
-            }
-            if (fits) {
-                r.skip(digits);
-                return true;
-            }
+        if (const char* q = plain_integer_end(tag, r.cursor(), r.end())) {
+            r.skip(static_cast<std::size_t>(q - r.cursor()));
+            return true;
         }
     }
     return read_integer_general(r, tag);
@@ -316,18 +319,14 @@ std::size_t find_field(const Reader& r, const Record& rec, std::string_view name
 // they stand and the cursor moves past the colon. Anything else is left to
 // the general path, which would read those bytes the same way.
 inline bool match_member_key(Reader& r, const Field& f, bool first) {
-    const MemberKey& key = f.key;
     const char* p = r.cursor();
-    if (key.size == 0 || r.end() - p < 17) return false;
+    if (f.key.size == 0 || r.end() - p < 17) return false;
     if (!first) {
         if (*p != ',') return false;
         ++p;
     }
-    std::uint64_t a, b;
-    std::memcpy(&a, p, 8);
-    std::memcpy(&b, p + 8, 8);
-    if ((((a ^ key.bytes[0]) & key.mask[0]) | ((b ^ key.bytes[1]) & key.mask[1])) != 0) return false;
-    r.skip(static_cast<std::size_t>(p - r.cursor()) + key.size);
+    if (!f.key.matches(p)) return false;
+    r.skip(static_cast<std::size_t>(p - r.cursor()) + f.key.size);
     return true;
 }
 
@@ -347,8 +346,8 @@ inline bool read_member_value(Reader& r, const Kind& kind) {
 }
 
 // The end of a plain value of the kind at p: a string without escapes or
-// multi-byte characters, or an integer whose digits keep it in range; nullptr
-// for anything else, which the general reading of the kind takes.
+// multi-byte characters, or an unsigned integer in range; nullptr for
+// anything else, which the general reading of the kind takes.
 inline const char* plain_value_end(Tag tag, const char* p, const char* end) {
     switch (tag) {
     case Tag::Text:
@@ -361,14 +360,7 @@ inline const char* plain_value_end(Tag tag, const char* p, const char* end) {
     case Tag::U16:
     case Tag::U32:
     case Tag::U64:
-    case Tag::Usize: {
-        const char* q = Reader::plain_digits(p, end);
-        if (q == nullptr) return nullptr;
-        const auto kind = static_cast<std::size_t>(tag) - static_cast<std::size_t>(Tag::U8);
-        const auto digits = static_cast<std::size_t>(q - p);
-        if (digits < kIntegerMaxDigits[kind]) return q;
-        return nullptr;
-    }
+    case Tag::Usize: return plain_integer_end(tag, p, end);
     default: return nullptr;
     }
 }
@@ -402,12 +394,8 @@ bool read_record_object(Reader& r, const Record& rec, const FieldSink* sink) {
                     if (*q != ',') break;
                     ++q;
                 }
-                const MemberKey& key = f.key;
-                std::uint64_t a, b;
-                std::memcpy(&a, q, 8);
-                std::memcpy(&b, q + 8, 8);
-                if (key.size == 0 || (((a ^ key.bytes[0]) & key.mask[0]) | ((b ^ key.bytes[1]) & key.mask[1])) != 0) break;
-                q += key.size;
+                if (f.key.size == 0 || !f.key.matches(q)) break;
+                q += f.key.size;
                 seen[hint / 64] |= std::uint64_t{1} << (hint % 64);
                 ++hint;
                 first = false;

@@ -45,7 +45,7 @@ TEST(ResultTypes, ReadReplyUsesTheMethodsSchema) {
     EXPECT_TRUE(tov::replies::read_reply(Method::play, R"({"jsonrpc":"2.0","result":null})").ok());
     EXPECT_EQ(tov::replies::read_reply(Method::play, R"({"jsonrpc":"2.0","result":1})").error().display(),
               "invalid type: integer `1`, expected unit at line 1 column 27");
-    // A method's own entry point reads by its own row.
+    // Each method reads by its own row.
     EXPECT_EQ(tov::replies::read_reply(Method::state_audio, R"({"jsonrpc":"2.0","result":{"any":[1]}})").error().display(),
               "missing field `queue` at line 1 column 37");
     EXPECT_TRUE(tov::replies::read_reply(Method::state_volume, R"({"jsonrpc":"2.0","result":{"volume":7}})").ok());

@@ -2,6 +2,8 @@
 // typed reading and in a member value that a record skips.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "check.hpp"
@@ -113,6 +115,24 @@ TEST(Syntax, SkippedListOfLikeObjects) {
         const std::string body = std::string(R"({"jsonrpc":"2.0","result":{"x":[{"name":"abc","n":12},{"name":"def","n":345},)") +
                                  std::string(c.value) + "]}}";
         EXPECT_EQ(outcome(syntax::kOpen, body), c.outcome) << c.value;
+    }
+}
+
+// A body that ends right after a member name of that form, one of sixteen
+// bytes, is read from a buffer of exactly its size, so that the sanitizers
+// see any byte read beyond it.
+const Case kLikeObjectAtEndCases[] = {
+    {R"({"jsonrpc":"2.0","result":{"x":[{"abcdefghijklm":"x"},{"abcdefghijklm":"y"},{"abcdefghijklm":)",
+     "EOF while parsing a value at line 1 column 93"},
+    {R"({"jsonrpc":"2.0","result":{"x":[{"abcdefghijklm":1},{"abcdefghijklm":2},{"abcdefghijklm":)",
+     "EOF while parsing a value at line 1 column 89"},
+};
+
+TEST(Syntax, SkippedLikeObjectAtTheEndOfTheBody) {
+    for (const auto& c : kLikeObjectAtEndCases) {
+        const auto bytes = std::make_unique<char[]>(c.body.size());
+        std::memcpy(bytes.get(), c.body.data(), c.body.size());
+        EXPECT_EQ(outcome(syntax::kOpen, std::string_view(bytes.get(), c.body.size())), c.outcome) << c.body;
     }
 }
 

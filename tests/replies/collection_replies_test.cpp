@@ -9,14 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "harness/daemon.hpp"
-#include "harness/process.hpp"
 #include "replies/result_types.hpp"
 #include "reply_cases.hpp"
 
 namespace {
 
 using tov::Method;
+using replies_test::MethodCase;
 using replies_test::outcome;
 
 // Each result stands in {"jsonrpc":"2.0","result":RESULT,"id":0}, so a
@@ -27,23 +26,6 @@ std::string reply(std::string_view result) { return replies_test::result_body(re
 
 std::string at(std::string_view message, std::size_t column) {
     return std::string(message) + " at line 1 column " + std::to_string(column);
-}
-
-struct Case {
-    Method method;
-    std::string_view result;
-    std::string_view outcome;
-};
-
-void check(const Case* begin, const Case* end) {
-    for (const Case* c = begin; c != end; ++c)
-        EXPECT_EQ(outcome(c->method, reply(c->result)), c->outcome)
-            << tov::method_name(c->method) << " " << c->result;
-}
-
-template <std::size_t N>
-void check(const Case (&cases)[N]) {
-    check(cases, cases + N);
 }
 
 // ---- every method has its own type -----------------------------------------
@@ -92,7 +74,7 @@ constexpr std::string_view kNew =
 constexpr std::string_view kBrief =
     R"({"empty":false,"timestamp":1,"count_artist":2,"count_album":3,"count_song":4,"count_art":5})";
 
-const Case kMeasureCases[] = {
+const MethodCase kMeasureCases[] = {
     {Method::collection_new, kNew, "ok"},
     {Method::collection_new,
      R"({"time":1,"empty":true,"timestamp":0,"count_artist":0,"count_album":0,"count_song":0,"count_art":0})", "ok"},
@@ -143,7 +125,7 @@ const Case kMeasureCases[] = {
     {Method::collection_resource_size, "[1,2,3]", "trailing characters at line 1 column 32"},
 };
 
-TEST(CollectionReplies, CountsAndMeasures) { check(kMeasureCases); }
+TEST(CollectionReplies, CountsAndMeasures) { replies_test::expect_method_results(kMeasureCases); }
 
 // ---- the full collection ---------------------------------------------------
 
@@ -308,7 +290,7 @@ TEST(CollectionReplies, FullCollectionMemberKinds) {
     }
 }
 
-const Case kFullCases[] = {
+const MethodCase kFullCases[] = {
     {Method::collection_full, "{}", "missing field `empty` at line 1 column 28"},
     {Method::collection_full, R"({"empty":true,"empty":false})", "duplicate field `empty` at line 1 column 47"},
     {Method::collection_full, R"({"empty":true,"timestamp":-1})", "invalid value: integer `-1`, expected u64 at line 1 column 54"},
@@ -328,7 +310,7 @@ const Case kFullCases[] = {
     {Method::collection_full, "[0]", "invalid type: integer `0`, expected a boolean at line 1 column 28"},
 };
 
-TEST(CollectionReplies, FullCollection) { check(kFullCases); }
+TEST(CollectionReplies, FullCollection) { replies_test::expect_method_results(kFullCases); }
 
 TEST(CollectionReplies, FullCollectionArrayForm) {
     std::string values = "true,0,0,0,0,0";
@@ -349,7 +331,7 @@ TEST(CollectionReplies, FullCollectionArrayForm) {
 #define ARTIST R"({"name":"a","key":0,"runtime":1,"albums":[],"songs":[]})"
 #define ENTRY R"({"path":"/a.flac","key_artist":0,"key_album":0,"key_song":0,"artist":"a","album":"b","song":"c"})"
 
-const Case kObjectListingCases[] = {
+const MethodCase kObjectListingCases[] = {
     {Method::collection_full_artists, R"({"len":0,"artists":[]})", "ok"},
     {Method::collection_full_artists, R"({"artists":[)" ARTIST "," ARTIST R"(],"len":7})", "ok"},
     {Method::collection_full_artists, "[1,[" ARTIST "]]", "ok"},
@@ -409,11 +391,11 @@ const Case kObjectListingCases[] = {
     {Method::collection_entries, R"({"len":1,"artists":[]})", "missing field `entries` at line 1 column 48"},
 };
 
-TEST(CollectionReplies, ObjectListings) { check(kObjectListingCases); }
+TEST(CollectionReplies, ObjectListings) { replies_test::expect_method_results(kObjectListingCases); }
 
 // ---- name listings -----------------------------------------------------------
 
-const Case kNameListingCases[] = {
+const MethodCase kNameListingCases[] = {
     {Method::collection_brief_artists, R"({"len":0,"artists":[]})", "ok"},
     {Method::collection_brief_artists, R"({"artists":["b","a","a"],"len":7})", "ok"},
     {Method::collection_brief_artists, R"([2,["a","b"]])", "ok"},
@@ -458,11 +440,11 @@ const Case kNameListingCases[] = {
     {Method::collection_brief_songs, "[1]", "invalid length 1, expected struct CollectionBriefSongs with 2 elements at line 1 column 29"},
 };
 
-TEST(CollectionReplies, NameListings) { check(kNameListingCases); }
+TEST(CollectionReplies, NameListings) { replies_test::expect_method_results(kNameListingCases); }
 
 // ---- collection health -------------------------------------------------------
 
-const Case kHealthCases[] = {
+const MethodCase kHealthCases[] = {
     {Method::collection_health, R"({"all_ok":true,"song_len":0,"missing_len":0,"missing":[]})", "ok"},
     {Method::collection_health, R"({"all_ok":true,"song_len":1,"missing_len":5,"missing":[)" ENTRY "," ENTRY "]}", "ok"},
     {Method::collection_health, "[false,3,1,[" ENTRY "]]", "ok"},
@@ -496,7 +478,7 @@ const Case kHealthCases[] = {
     {Method::collection_health, "[true,0,0,[],0]", "trailing characters at line 1 column 40"},
 };
 
-TEST(CollectionReplies, Health) { check(kHealthCases); }
+TEST(CollectionReplies, Health) { replies_test::expect_method_results(kHealthCases); }
 
 #undef ARTIST
 #undef ENTRY
@@ -534,23 +516,7 @@ const ProgramCase kProgramCases[] = {
 };
 
 TEST(CollectionRepliesProgram, AgainstTheStandIn) {
-    using namespace tov::test;
-    for (const ProgramCase& c : kProgramCases) {
-        SCOPED_TRACE(std::string(c.method) + " " + std::string(c.body));
-        StandInDaemon d({reply_with(raw_reply("HTTP/1.1 200 OK", {"Content-Type: application/json"}, c.body))});
-        const RunResult r = run_program({"--rarodozad", d.url(), std::string(c.method)});
-        ASSERT_EQ(d.requests().size(), 1u);
-        EXPECT_NE(d.requests()[0].body.find("\"method\":\"" + std::string(c.method) + "\""), std::string::npos);
-        if (c.error.empty()) {
-            EXPECT_EQ(r.exit_code, 0) << r.describe();
-            EXPECT_EQ(r.out, std::string(c.body) + "\n");
-            EXPECT_EQ(r.err, "");
-        } else {
-            EXPECT_EQ(r.exit_code, 1) << r.describe();
-            EXPECT_EQ(r.out, "");
-            EXPECT_EQ(r.err, "tovarine-cli error: " + std::string(c.error) + "\n");
-        }
-    }
+    for (const ProgramCase& c : kProgramCases) replies_test::expect_program_reply({std::string(c.method)}, c.body, c.error);
 }
 
 }  // namespace

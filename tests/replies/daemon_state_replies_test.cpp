@@ -13,23 +13,13 @@
 namespace {
 
 using tov::Method;
+using replies_test::MethodCase;
 using replies_test::outcome;
 
 // A result given alone stands in {"jsonrpc":"2.0","result":RESULT}: its
 // columns count the 26 bytes before it.
 std::string reply(std::string_view result) {
     return std::string(R"({"jsonrpc":"2.0","result":)") + std::string(result) + "}";
-}
-
-struct Case {
-    Method method;
-    std::string_view result;
-    std::string_view outcome;
-};
-
-void check(std::span<const Case> cases) {
-    for (const Case& c : cases)
-        EXPECT_EQ(outcome(c.method, reply(c.result)), c.outcome) << tov::method_name(c.method) << " " << c.result;
 }
 
 // ---- the records with many members -----------------------------------------
@@ -81,7 +71,7 @@ void check(Method m, std::span<const Member> members, std::span<const Change> ch
 
 // ---- state ---------------------------------------------------------------------
 
-const Case kPlaybackCases[] = {
+const MethodCase kPlaybackCases[] = {
     {Method::state_playing, R"({"playing":true})",
      "ok"},
     {Method::state_playing, R"([false])",
@@ -144,7 +134,7 @@ const Case kPlaybackCases[] = {
      "duplicate field `volume` at line 1 column 46"},
 };
 
-TEST(StateReplies, Playback) { check(kPlaybackCases); }
+TEST(StateReplies, Playback) { replies_test::expect_method_results(kPlaybackCases, reply); }
 
 // The frame's own examples hold for the real state_runtime row too.
 TEST(StateReplies, RuntimeFrameExamples) {
@@ -158,7 +148,7 @@ TEST(StateReplies, RuntimeFrameExamples) {
     EXPECT_EQ(outcome(Method::state_runtime, R"({"jsonrpc":"2.0","error":{"code":-32603,"message":"busy"}})"), "ok");
 }
 
-const Case kAudioCases[] = {
+const MethodCase kAudioCases[] = {
     {Method::state_audio, R"({"queue":[0,1,2,3],"queue_len":4,"queue_idx":1,"playing":true,"song_key":1,"elapsed":62,"runtime":187,"repeat":"off","volume":25,"song":{"title":"Northbound","key":1,"album":0,"runtime":187,"sample_rate":44100,"track":2,"disc":1,"mime":"audio/mpeg","extension":"mp3"}})",
      "ok"},
     {Method::state_audio, R"({"queue":[],"queue_len":0,"queue_idx":null,"playing":false,"song_key":null,"elapsed":0,"runtime":0,"repeat":"off","volume":25,"song":null})",
@@ -209,9 +199,9 @@ const Case kAudioCases[] = {
      "invalid type: null, expected struct StateAudio at line 1 column 30"},
 };
 
-TEST(StateReplies, Audio) { check(kAudioCases); }
+TEST(StateReplies, Audio) { replies_test::expect_method_results(kAudioCases, reply); }
 
-const Case kQueueCases[] = {
+const MethodCase kQueueCases[] = {
     {Method::state_queue_key, R"({"len":0,"keys":[]})",
      "ok"},
     {Method::state_queue_song, R"({"len":0,"songs":[]})",
@@ -270,7 +260,7 @@ const Case kQueueCases[] = {
      "invalid type: null, expected struct StateQueueEntry at line 1 column 30"},
 };
 
-TEST(StateReplies, Queue) { check(kQueueCases); }
+TEST(StateReplies, Queue) { replies_test::expect_method_results(kQueueCases, reply); }
 
 // ---- daemon ---------------------------------------------------------------------
 
@@ -361,7 +351,7 @@ TEST(DaemonReplies, Config) {
               "invalid length 23, expected struct DaemonConfig with 24 elements at line 1 column 201");
     EXPECT_EQ(outcome(Method::daemon_config, reply(elements(kConfig, 0))),
               "invalid length 0, expected struct DaemonConfig with 24 elements at line 1 column 28");
-    const Case cases[] = {
+    const MethodCase cases[] = {
         // Declared order decides which missing member is named.
         {Method::daemon_config, R"({"ip":"1.2.3.4"})", "missing field `port` at line 1 column 42"},
         {Method::daemon_config, R"({"max_connections":null,"max_connections":1})",
@@ -369,7 +359,7 @@ TEST(DaemonReplies, Config) {
         {Method::daemon_config, "null", "invalid type: null, expected struct DaemonConfig at line 1 column 30"},
         {Method::daemon_config, R"("ip")", R"(invalid type: string "ip", expected struct DaemonConfig at line 1 column 30)"},
     };
-    check(cases);
+    replies_test::expect_method_results(cases, reply);
     EXPECT_EQ(outcome(Method::daemon_config, R"({"jsonrpc":"2.0","error":{"code":-32600,"message":"no"},"id":0})"), "ok");
 }
 
@@ -437,7 +427,7 @@ TEST(DaemonReplies, StateAndShutdown) {
     EXPECT_EQ(outcome(Method::daemon_state, reply(whole(kShutdown))),
               "missing field `saving` at line 1 column 109");
 
-    const Case cases[] = {
+    const MethodCase cases[] = {
         {Method::daemon_state, R"([60,"1 minute",false,true,9,1,true,true,false,false,"v1.0.0","0123abc","Linux x64"])",
          "invalid type: boolean `true`, expected u64 at line 1 column 51"},
         {Method::daemon_state, R"([60,"1 minute",1,12,9,1,true,true,false,false,"v1.0.0","0123abc","Linux x64"])",
@@ -454,10 +444,10 @@ TEST(DaemonReplies, StateAndShutdown) {
          "missing field `total_requests` at line 1 column 68"},
         {Method::daemon_shutdown, "null", "invalid type: null, expected struct DaemonShutdown at line 1 column 30"},
     };
-    check(cases);
+    replies_test::expect_method_results(cases, reply);
 }
 
-const Case kCountedSetCases[] = {
+const MethodCase kCountedSetCases[] = {
     {Method::daemon_methods, R"({"len":5,"methods":[]})",
      "ok"},
     {Method::daemon_methods, R"({"len":2,"methods":["b","a","b"]})",
@@ -502,9 +492,9 @@ const Case kCountedSetCases[] = {
      "invalid type: null, expected struct DaemonNoAuthRest at line 1 column 30"},
 };
 
-TEST(DaemonReplies, CountedSets) { check(kCountedSetCases); }
+TEST(DaemonReplies, CountedSets) { replies_test::expect_method_results(kCountedSetCases, reply); }
 
-const Case kListCases[] = {
+const MethodCase kListCases[] = {
     {Method::daemon_remove_cache, "[]",
      "ok"},
     {Method::daemon_seen_ips, "[]",
@@ -569,6 +559,6 @@ const Case kListCases[] = {
      "trailing comma at line 1 column 42"},
 };
 
-TEST(DaemonReplies, Lists) { check(kListCases); }
+TEST(DaemonReplies, Lists) { replies_test::expect_method_results(kListCases, reply); }
 
 }  // namespace

@@ -13,6 +13,7 @@
 namespace {
 
 using tov::Method;
+using replies_test::MethodCase;
 using replies_test::outcome;
 
 // Valid shared objects, one of each, in object form.
@@ -29,22 +30,6 @@ using replies_test::outcome;
 
 // A whole reply around a result; the result starts at column 27.
 #define REPLY(result) R"({"jsonrpc":"2.0","result":)" result R"(,"id":0})"
-
-struct Case {
-    Method method;
-    std::string_view body;
-    std::string_view outcome;
-};
-
-void check(const Case* begin, const Case* end) {
-    for (const Case* c = begin; c != end; ++c)
-        EXPECT_EQ(outcome(c->method, c->body), c->outcome) << tov::method_name(c->method) << "\n" << c->body;
-}
-
-template <std::size_t N>
-void check(const Case (&cases)[N]) {
-    check(cases, cases + N);
-}
 
 // ---- every lookup method by its own type ------------------------------------
 
@@ -136,7 +121,7 @@ TEST(LookupReplies, EveryMethodReadsItsOwnType) {
 
 // ---- one object under one member ----------------------------------------------
 
-constexpr Case kSingleObjectCases[] = {
+constexpr MethodCase kSingleObjectCases[] = {
     // Another name, one that differs only in case included, is skipped.
     {Method::current_album, REPLY(R"({"Album":)" ALBUM "}"), "missing field `album` at line 1 column 173"},
     {Method::map_artist, REPLY(R"({"Artist":{}})"), "missing field `artist` at line 1 column 39"},
@@ -164,11 +149,11 @@ constexpr Case kSingleObjectCases[] = {
      "ok"},
 };
 
-TEST(LookupReplies, SingleObject) { check(kSingleObjectCases); }
+TEST(LookupReplies, SingleObject) { replies_test::expect_method_bodies(kSingleObjectCases); }
 
 // ---- the entry ----------------------------------------------------------------
 
-constexpr Case kEntryCases[] = {
+constexpr MethodCase kEntryCases[] = {
     {Method::map_entry,
      REPLY(R"({"entry":{"song":"c","album":"b","artist":"a","key_song":4,"key_album":2,"key_artist":1,"path":"p",)"
            R"("extra":[]}})"),
@@ -194,11 +179,11 @@ constexpr Case kEntryCases[] = {
      "invalid value: integer `-1`, expected usize at line 1 column 46"},
 };
 
-TEST(LookupReplies, Entry) { check(kEntryCases); }
+TEST(LookupReplies, Entry) { replies_test::expect_method_bodies(kEntryCases); }
 
 // ---- a count and a list ---------------------------------------------------------
 
-constexpr Case kCountedListCases[] = {
+constexpr MethodCase kCountedListCases[] = {
     // The count is the daemon's: never held against the list.
     {Method::map_artist_albums, REPLY(R"({"len":3,"albums":[]})"), "ok"},
     {Method::key_other_albums, REPLY(R"({"len":0,"albums":[)" ALBUM "," ALBUM "]}"), "ok"},
@@ -250,6 +235,6 @@ constexpr Case kCountedListCases[] = {
     {Method::map_album_entries, R"({"jsonrpc":"2.0","result":[0,[])", "EOF while parsing a list at line 1 column 31"},
 };
 
-TEST(LookupReplies, CountedList) { check(kCountedListCases); }
+TEST(LookupReplies, CountedList) { replies_test::expect_method_bodies(kCountedListCases); }
 
 }  // namespace

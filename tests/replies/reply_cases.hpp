@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "harness/daemon.hpp"
+#include "harness/process.hpp"
 #include "reader/check.hpp"
 #include "replies/result_types.hpp"
 
@@ -48,9 +52,47 @@ struct MethodCase {
     std::string_view outcome;
 };
 
-inline void expect_method_results(std::initializer_list<MethodCase> cases) {
+// Each result in the body that `body` makes of it (result_body unless the
+// table has a form of its own).
+inline void expect_method_results(std::span<const MethodCase> cases,
+                                  std::string (*body)(std::string_view) = result_body) {
     for (const auto& c : cases)
-        EXPECT_EQ(outcome(c.method, result_body(c.result)), c.outcome) << tov::method_name(c.method) << ": " << c.result;
+        EXPECT_EQ(outcome(c.method, body(c.result)), c.outcome) << tov::method_name(c.method) << ": " << c.result;
+}
+
+inline void expect_method_results(std::initializer_list<MethodCase> cases) {
+    expect_method_results(std::span(cases.begin(), cases.size()));
+}
+
+// The same for tables whose cases hold whole bodies.
+inline void expect_method_bodies(std::span<const MethodCase> cases) {
+    expect_method_results(cases, [](std::string_view body) { return std::string(body); });
+}
+
+// One reply through the whole program: the stand-in daemon answers the
+// command with it. A reply that fits (error empty) is printed as it came with
+// exit code 0; one that does not ends the run with exit code 1, nothing on
+// standard output and the error line.
+inline void expect_program_reply(const std::vector<std::string>& command, std::string_view reply,
+                                 std::string_view error) {
+    using namespace tov::test;
+    SCOPED_TRACE(command.front() + ": " + std::string(reply));
+    StandInDaemon d({reply_with(raw_reply("HTTP/1.1 200 OK", {"Content-Type: application/json"}, reply))});
+    std::vector<std::string> args = {"--rarodozad", d.url()};
+    args.insert(args.end(), command.begin(), command.end());
+    const RunResult r = run_program(args);
+    if (error.empty()) {
+        EXPECT_EQ(r.exit_code, 0) << r.describe();
+        EXPECT_EQ(r.out, std::string(reply) + "\n");
+        EXPECT_EQ(r.err, "");
+    } else {
+        EXPECT_EQ(r.exit_code, 1) << r.describe();
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "tovarine-cli error: " + std::string(error) + "\n");
+    }
+    ASSERT_EQ(d.requests().size(), 1u);
+    EXPECT_NE(d.requests()[0].body.find("\"method\":\"" + command.front() + "\""), std::string::npos)
+        << d.requests()[0].body;
 }
 
 }  // namespace replies_test

@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "harness/daemon.hpp"
-#include "harness/process.hpp"
+#include "reply_cases.hpp"
 
-namespace tov::test {
 namespace {
 
 struct ProgramCase {
@@ -44,24 +42,7 @@ TEST(SearchPlaylistProgram, RepliesByTheirMethodsType) {
          R"({"jsonrpc":"2.0","result":[true,3],"id":"tovarine-cli"})",
          "invalid length 2, expected struct PlaylistAddMapSong with 3 elements at line 1 column 34"},
     };
-    for (const auto& c : cases) {
-        StandInDaemon d({reply_with(raw_reply("HTTP/1.1 200 OK", {"Content-Type: application/json"}, c.reply))});
-        std::vector<std::string> args = {"--rarodozad", d.url()};
-        args.insert(args.end(), c.command.begin(), c.command.end());
-        const auto r = run_program(args);
-        SCOPED_TRACE(c.command.front() + ": " + c.reply);
-        if (c.error.empty()) {
-            EXPECT_EQ(r.exit_code, 0);
-            EXPECT_EQ(r.out, c.reply + "\n");
-            EXPECT_EQ(r.err, "");
-        } else {
-            EXPECT_EQ(r.exit_code, 1);
-            EXPECT_EQ(r.out, "");
-            EXPECT_EQ(r.err, "tovarine-cli error: " + c.error + "\n");
-        }
-        EXPECT_NE(d.requests().at(0).body.find("\"method\":\"" + c.command.front() + "\""), std::string::npos);
-    }
+    for (const auto& c : cases) replies_test::expect_program_reply(c.command, c.reply, c.error);
 }
 
 }  // namespace
-}  // namespace tov::test
