@@ -1,29 +1,8 @@
 #include "cli/debug_blocks.hpp"
 
-#include <array>
-
 #include "support/text.hpp"
 
 namespace tov::cli {
-namespace {
-
-constexpr std::array kTitles = {
-#define TOV_X(name, text) std::string_view(text),
-    TOV_DEBUG_TITLES(TOV_X)
-#undef TOV_X
-};
-
-constexpr std::string_view kBannerRule = "=================================================> ";
-static_assert(kBannerRule.size() == 51);
-
-}  // namespace
-
-std::string banner(DebugTitle title) {
-    std::string out(kBannerRule);
-    out += kTitles[static_cast<std::size_t>(title)];
-    out += '\n';
-    return out;
-}
 
 std::string request_block(std::string_view pretty_request) {
     std::string out = banner(DebugTitle::Request);

@@ -1,32 +1,14 @@
 // The debug blocks the dispatcher writes to standard error: a banner line
-// of 49 "=" characters, "> " and a title, then what the block shows.
+// (support/debug_banner.hpp), then what the block shows.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "support/debug_banner.hpp"
 #include "transport/http_reply.hpp"
 
 namespace tov::cli {
-
-#define TOV_DEBUG_TITLES(X)                       \
-    X(ConfigInfo, "Config Info")                  \
-    X(Config, "Config")                           \
-    X(Request, "Request")                         \
-    X(DryRun, "Aborting due to dry run")          \
-    X(ResponseInfo, "Response Info")              \
-    X(Response, "Response")                       \
-    X(ErrorResponse, "Error Response")
-
-enum class DebugTitle : std::uint8_t {
-#define TOV_X(name, text) name,
-    TOV_DEBUG_TITLES(TOV_X)
-#undef TOV_X
-};
-
-// The banner line with its line feed.
-std::string banner(DebugTitle title);
 
 // The banner, the indented request text and two line feeds.
 std::string request_block(std::string_view pretty_request);

@@ -1,6 +1,7 @@
 #include "config/run_config.hpp"
 
 #include "config/config_file.hpp"
+#include "support/debug_banner.hpp"
 
 namespace tov::config {
 
@@ -10,7 +11,7 @@ Result<Config, RunFailure> load_and_resolve_config(std::optional<ConfigBuilder> 
     if (!file) return fail(std::move(file).error());
     ConfigBuilder merged = merge_config_builders(std::move(file).value(), std::move(from_command_line));
     Notices notices(debug, output);
-    notices.note("=================================================> Config Info\n");
+    if (notices.debug()) notices.note(banner(DebugTitle::ConfigInfo));
     return resolve_config(std::move(merged), notices);
 }
 

@@ -7,10 +7,10 @@ namespace tov::test {
 namespace {
 
 TEST(DebugBlocks, Banners) {
-    EXPECT_EQ(cli::banner(cli::DebugTitle::Response), "=================================================> Response\n");
-    EXPECT_EQ(cli::banner(cli::DebugTitle::Response).size(), 60u);
-    EXPECT_EQ(cli::banner(cli::DebugTitle::ErrorResponse).size(), 66u);
-    EXPECT_EQ(cli::banner(cli::DebugTitle::DryRun),
+    EXPECT_EQ(tov::banner(tov::DebugTitle::Response), "=================================================> Response\n");
+    EXPECT_EQ(tov::banner(tov::DebugTitle::Response).size(), 60u);
+    EXPECT_EQ(tov::banner(tov::DebugTitle::ErrorResponse).size(), 66u);
+    EXPECT_EQ(tov::banner(tov::DebugTitle::DryRun),
               "=================================================> Aborting due to dry run\n");
     EXPECT_EQ(cli::error_response_block("<html>"),
               "=================================================> Error Response\n<html>\n");
